@@ -1,0 +1,97 @@
+#include "app/application.h"
+
+#include "app/global_settings.h"
+#include "platform/page_painter.h"
+
+namespace corvex {
+
+Application::Application(HostWindow* window, const SurfaceManagerFactory& factory, int user_locale)
+    : user_locale_(user_locale) {
+  application_ = this;
+  app_window_ = window;
+  const auto report = [this](StringId id) { ShowStartupMessage(id); };
+  surfaces_ = factory ? factory(report) : nullptr;
+  surface_manager_ = surfaces_.get();
+  if (!surfaces_) return;
+  window_ = window;
+  if (window) window->SetUserData(this);
+  root_ = std::make_unique<RootElement>(window, surfaces_.get(), this, report);
+}
+
+Application::~Application() {
+  root_.reset();
+  if (app_window_ && app_window_->UserData() == this) app_window_->SetUserData(nullptr);
+  surfaces_.reset();
+}
+
+int Application::OnMouse(HostWindow* window, std::uint32_t message, int x, int y, WParam keys) {
+  return root_ ? root_->OnMouse(window, message, x, y, keys) : 0;
+}
+
+void Application::Relayout() {
+  if (!root_ || !app_window_) return;
+  const Rect r = app_window_->ClientRect();
+  root_->Layout(r.left, r.top, r.right, r.bottom);
+}
+
+void Application::ShowStartupMessage(StringId id) {
+  startup_lines_.push_back(id);
+  if (!app_window_) return;
+  const Rect client = app_window_->ClientRect();
+  PageSurface& page = app_window_->Page();
+  {
+    PagePainter painter(page);
+    if (!painter.IsActive()) return;
+    const int band_top = client.bottom - kStartupBandHeight < client.top ? client.top : client.bottom - kStartupBandHeight;
+    const Rect band{client.left, band_top, client.right, client.bottom};
+    painter.FillRect(band, palette::kBlack);
+    painter.DrawText(Rect{band.left + 12, band.top, band.right - 12, band.bottom}, Text(id), palette::kLightGrey);
+  }
+  app_window_->UpdateNow();
+}
+
+LParam WindowProc(HostWindow& window, std::uint32_t message, WParam wparam, LParam lparam) {
+  auto* app = static_cast<Application*>(window.UserData());
+  if (!app) return 0;
+  switch (message) {
+    case WM_DESTROY:
+      app->DestroyRoot();
+      window.PostQuit(0);
+      return 0;
+    case WM_SIZE:
+      if (!window.IsMinimised() && wparam != SIZE_MINIMIZED) app->Relayout();
+      return 0;
+    case WM_ACTIVATE: {
+      const unsigned state = LowWord(wparam);
+      if ((state == WA_ACTIVE || state == WA_CLICKACTIVE) && HighWord(wparam) == 0) app->Relayout();
+      return 0;
+    }
+    case WM_COMMAND: return 0;
+    case WM_TIMER:
+      if (!window.IsMinimised()) app->Relayout();
+      return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP: {
+      const int x = SignedLowWord(lparam);
+      const int y = SignedHighWord(lparam);
+      if (RootElement* root = app->Root()) root->TrackMouse(message == WM_MOUSEMOVE);
+      app->OnMouse(&window, message, x, y, wparam);
+      return 0;
+    }
+    case WM_KEYUP:
+    case WM_DROPFILES: {
+      const Point p = window.CursorClientPos();
+      const int x = SignedLowWord(MakeLParam(p.x, p.y));
+      const int y = SignedHighWord(MakeLParam(p.x, p.y));
+      app->OnMouse(&window, message, x, y, wparam);
+      return 0;
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace corvex

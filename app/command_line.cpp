@@ -1,0 +1,76 @@
+#include "app/command_line.h"
+
+#include "app/version.h"
+
+namespace corvex {
+
+const std::vector<OptionSpec>& Options() {
+  static const std::vector<OptionSpec> kOptions{
+      {"--version", nullptr, RunMode::kVersion, "print the program title and exit"},
+      {"--help", nullptr, RunMode::kHelp, "print this help and exit"},
+  };
+  return kOptions;
+}
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine cl;
+  RunMode chosen = RunMode::kWindow;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.size() > 1 && arg[0] == '-') {
+      const OptionSpec* spec = nullptr;
+      for (const OptionSpec& o : Options()) {
+        if (arg == o.name) spec = &o;
+      }
+      if (!spec) {
+        cl.mode = RunMode::kError;
+        cl.error = "unknown option " + arg;
+        return cl;
+      }
+      std::string value;
+      if (spec->value_name) {
+        if (i + 1 >= argc) {
+          cl.mode = RunMode::kError;
+          cl.error = arg + " needs " + spec->value_name;
+          return cl;
+        }
+        value = argv[++i];
+      }
+      cl.values[spec->name] = value;
+      if (spec->mode != RunMode::kWindow) {
+        if (chosen != RunMode::kWindow && chosen != spec->mode) {
+          cl.mode = RunMode::kError;
+          cl.error = "only one command may be given";
+          return cl;
+        }
+        chosen = spec->mode;
+      }
+      continue;
+    }
+    if (!cl.project.empty()) {
+      cl.mode = RunMode::kError;
+      cl.error = "only one project may be given";
+      return cl;
+    }
+    cl.project = arg;
+  }
+  cl.mode = chosen;
+  return cl;
+}
+
+std::string Usage() {
+  std::string u = BuildTitle() + "\n\nusage: corvex [PROJECT.tap]\n";
+  for (const OptionSpec& o : Options()) {
+    if (o.mode == RunMode::kWindow) continue;
+    u += "       corvex " + std::string(o.name) + "\n";
+  }
+  u += "\n  PROJECT.tap   open this project in the window\n";
+  for (const OptionSpec& o : Options()) {
+    std::string left = std::string(o.name) + (o.value_name ? std::string(" ") + o.value_name : "");
+    if (left.size() < 14) left.resize(14, ' ');
+    u += "  " + left + o.help + "\n";
+  }
+  return u;
+}
+
+}  // namespace corvex

@@ -1,0 +1,89 @@
+// The tree of preference items: global preferences, output information and skin settings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/string_table.h"
+
+namespace corvex {
+
+/// What a preference item holds and how it is edited.
+enum class PrefKind : int {
+  kGroup = 1,
+  kFlag = 2,
+  kNumber = 3,
+  kColour = 4,
+  kHidden = 5,  ///< stored nowhere
+  kText = 6,
+  kPath = 7,
+  kNumber2 = 8,
+};
+
+/// Label comes from the program's own texts, not from the translatable table.
+inline constexpr int kPrefBuiltInLabel = 4;
+/// A colour item that holds no colour.
+inline constexpr std::int32_t kNoColour = -1;
+/// Characters a text or path item holds, including the terminating zero.
+inline constexpr std::size_t kPrefTextSize = 256;
+
+/// One entry of a group: a group of its own, or a value.
+struct PrefItem {
+  StringId id = 0;
+  PrefKind kind = PrefKind::kHidden;
+  std::string filter;  ///< file-dialog filter of a path item
+  int flags = 0;
+  std::int32_t value = 0;  ///< flag 0/1, number, or colour 0x00RRGGBB
+  std::string text;        ///< text or path
+  std::vector<PrefItem> items;  ///< a group's own items
+
+  bool IsStored() const { return kind != PrefKind::kGroup && kind != PrefKind::kHidden; }
+};
+
+/// The ids of the groups and items the program itself reads.
+namespace pref {
+inline constexpr StringId kGlobal = 561;
+inline constexpr StringId kLayout = 562;
+inline constexpr StringId kOutputInfo = 563;
+inline constexpr StringId kShowStatusMessages = 335;
+inline constexpr StringId kLocatorsInRoot = 475;
+inline constexpr StringId kLocatorsInDetail = 476;
+inline constexpr StringId kInfoInDetail = 485;
+inline constexpr StringId kInfoInArrangement = 486;
+inline constexpr StringId kUseToolTips = 312;
+inline constexpr StringId kExampleProjectMenu = 567;
+inline constexpr StringId kLanguage = 645;
+inline constexpr StringId kWriteTags = 480;
+inline constexpr StringId kQuickMake = 564;
+inline constexpr StringId kOpenWhenMade = 571;
+inline constexpr StringId kComments = 478;
+inline constexpr StringId kCopyright = 479;
+inline constexpr StringId kAuthor = 545;
+// Skin groups: the application pictures and one group per skinnable page control.
+inline constexpr StringId kBackgroundImage = 555;
+inline constexpr StringId kLogoImage = 556;
+inline constexpr StringId kBackgroundDark = 560;
+inline constexpr StringId kHelpBackground = 593;
+inline constexpr StringId kControlSkins = 617;
+// Items of a skin group.
+inline constexpr StringId kSkinPicture = 609;
+inline constexpr StringId kSkinForeground = 618;
+inline constexpr StringId kSkinBackground = 619;
+}  // namespace pref
+
+/// The captions of the page controls that carry a skin group of their own.
+const std::vector<StringId>& SkinnedCaptions();
+
+/// The whole tree with its built-in defaults; `language` is the value of the language item.
+PrefItem DefaultPreferences(int language);
+
+/// The settings section of a group path (from the top group down): each level is the group id and two
+/// numbers of a generator seeded with the id + 1604367137, each "%07x", levels joined by "\\".
+/// An empty path gives "temporary keys".
+std::string SectionForPath(const std::vector<StringId>& path);
+
+/// The value name of an item: its id as "%07x".
+std::string ValueName(StringId id);
+
+}  // namespace corvex

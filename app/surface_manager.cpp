@@ -1,0 +1,28 @@
+#include "app/surface_manager.h"
+
+#include "platform/picture_file.h"
+
+namespace corvex {
+
+std::unique_ptr<SurfaceManager> SurfaceManager::Create(const StartupReporter& report) {
+  // The order of the start-up lines follows the services: movie system, drawing surfaces, pictures,
+  // plug-ins, network access, surfaces.
+  for (StringId step : {21, 22, 152, 202, 203, 573}) {
+    if (report) report(step);
+  }
+  return std::make_unique<SurfaceManager>();
+}
+
+const PageSurface* SurfaceManager::Picture(int key) const {
+  const auto it = pictures_.find(key);
+  return it == pictures_.end() ? nullptr : &it->second;
+}
+
+bool SurfaceManager::LoadPicture(int key, const std::string& path) {
+  PageSurface picture;
+  if (!ReadPictureFile(path, picture)) return false;
+  pictures_[key] = std::move(picture);
+  return true;
+}
+
+}  // namespace corvex

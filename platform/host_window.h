@@ -1,0 +1,55 @@
+// The one top-level window the program draws its page into; the page logic sees only this interface.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/messages.h"
+#include "platform/page_surface.h"
+
+namespace corvex {
+
+/// Cursor shapes the page asks for.
+enum class CursorShape { kArrow, kHorizontalResize, kVerticalResize, kFourWay, kPick, kWait, kHand };
+
+/// The files of one drop; WM_DROPFILES carries a pointer to it in wparam, valid during the call.
+struct DropList {
+  std::vector<std::string> paths;
+};
+
+/// The main window as the page logic uses it. Implemented over Qt for the program and by a recording
+/// fake in tests.
+class HostWindow {
+ public:
+  virtual ~HostWindow() = default;
+  /// Client area in client pixels; left and top are 0.
+  virtual Rect ClientRect() const = 0;
+  /// The page picture, sized to the client area; the window shows it stretched to the client area.
+  virtual PageSurface& Page() = 0;
+  /// Asks for the page to be shown again.
+  virtual void Redraw() = 0;
+  /// Shows the page now, also before the message loop runs (start-up messages).
+  virtual void UpdateNow() = 0;
+  virtual void SetCapture() = 0;
+  virtual void ReleaseCapture() = 0;
+  virtual bool HasCapture() const = 0;
+  virtual void SetCursor(CursorShape shape) = 0;
+  /// Starts (or restarts) the repeating timer `id`; each period delivers WM_TIMER with wparam = id.
+  virtual bool StartTimer(int id, int period_ms) = 0;
+  virtual void StopTimer(int id) = 0;
+  /// Ends the message loop with `code` as its result.
+  virtual void PostQuit(int code) = 0;
+  virtual bool IsMinimised() const = 0;
+  /// Pointer position in client coordinates.
+  virtual Point CursorClientPos() const = 0;
+  virtual void ShowMaximised() = 0;
+  /// Closes the window; WM_DESTROY reaches the window procedure.
+  virtual void Destroy() = 0;
+  virtual std::string Title() const = 0;
+  /// The object the window procedure works on, stored with the window.
+  virtual void SetUserData(void* data) = 0;
+  virtual void* UserData() const = 0;
+};
+
+}  // namespace corvex

@@ -1,0 +1,67 @@
+#include "platform/page_painter.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+namespace corvex {
+
+struct PagePainter::Impl {
+  QImage image;
+  QPainter painter;
+};
+
+namespace {
+QColor ToColor(std::uint32_t argb) {
+  return QColor(static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
+                static_cast<int>(argb & 0xFF), static_cast<int>((argb >> 24) & 0xFF));
+}
+QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+}  // namespace
+
+PagePainter::PagePainter(PageSurface& page) : impl_(std::make_unique<Impl>()) {
+  if (!page.Bits()) return;
+  // Format_ARGB32 stores 0xAARRGGBB as a native integer, the page's own layout on little-endian hosts.
+  impl_->image = QImage(page.Bits(), page.Width(), page.Height(), page.Pitch(), QImage::Format_ARGB32);
+  impl_->painter.begin(&impl_->image);
+}
+
+PagePainter::~PagePainter() {
+  if (impl_->painter.isActive()) impl_->painter.end();
+}
+
+bool PagePainter::IsActive() const { return impl_->painter.isActive(); }
+
+void PagePainter::FillRect(const Rect& r, std::uint32_t argb) {
+  if (!IsActive() || r.IsEmpty()) return;
+  impl_->painter.fillRect(ToQRect(r), ToColor(argb));
+}
+
+void PagePainter::FrameRect(const Rect& r, std::uint32_t argb) {
+  if (!IsActive() || r.IsEmpty()) return;
+  impl_->painter.setPen(ToColor(argb));
+  impl_->painter.setBrush(Qt::NoBrush);
+  impl_->painter.drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
+}
+
+void PagePainter::Line(Point a, Point b, std::uint32_t argb) {
+  if (!IsActive()) return;
+  impl_->painter.setPen(ToColor(argb));
+  impl_->painter.drawLine(a.x, a.y, b.x, b.y);
+}
+
+void PagePainter::DrawText(const Rect& r, std::string_view utf8, std::uint32_t argb, TextAlign align,
+                           int pixel_size) {
+  if (!IsActive() || r.IsEmpty() || utf8.empty()) return;
+  QFont font = impl_->painter.font();
+  if (pixel_size > 0) font.setPixelSize(pixel_size);
+  impl_->painter.setFont(font);
+  impl_->painter.setPen(ToColor(argb));
+  int flags = Qt::AlignVCenter;
+  flags |= align == TextAlign::kCenter ? Qt::AlignHCenter : align == TextAlign::kRight ? Qt::AlignRight : Qt::AlignLeft;
+  impl_->painter.drawText(ToQRect(r), flags, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+}  // namespace corvex

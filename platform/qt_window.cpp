@@ -1,0 +1,298 @@
+#include "platform/qt_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimerEvent>
+#include <QUrl>
+#include <QWidget>
+#include <map>
+
+namespace corvex {
+
+namespace {
+
+class QtHostWindow;
+
+/// The widget that shows the page; every event is handed to the window procedure.
+class PageWidget : public QWidget {
+ public:
+  explicit PageWidget(QtHostWindow* host) : host_(host) {
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void changeEvent(QEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override { Mouse(0x0200, e); }
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+  }
+  void dropEvent(QDropEvent* e) override;
+  void timerEvent(QTimerEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void Mouse(std::uint32_t message, QMouseEvent* e);
+  QtHostWindow* host_;
+};
+
+class QtHostWindow : public HostWindow {
+ public:
+  QtHostWindow(const std::string& title, const Rect& placement, MessageHandler handler)
+      : handler_(std::move(handler)), widget_(this) {
+    widget_.setWindowTitle(QString::fromStdString(title));
+    widget_.setGeometry(placement.left, placement.top, placement.Width(), placement.Height());
+    page_.Resize(placement.Width(), placement.Height());
+  }
+  ~QtHostWindow() override {
+    destroyed_ = true;
+    for (auto& [id, qt_id] : timers_) widget_.killTimer(qt_id);
+  }
+
+  Rect ClientRect() const override { return Rect{0, 0, widget_.width(), widget_.height()}; }
+  PageSurface& Page() override {
+    if (page_.Width() != widget_.width() || page_.Height() != widget_.height()) {
+      page_.Resize(widget_.width(), widget_.height());
+    }
+    return page_;
+  }
+  void Redraw() override { widget_.update(); }
+  void UpdateNow() override {
+    widget_.repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  void SetCapture() override {
+    widget_.grabMouse();
+    captured_ = true;
+  }
+  void ReleaseCapture() override {
+    if (captured_) widget_.releaseMouse();
+    captured_ = false;
+  }
+  bool HasCapture() const override { return captured_; }
+  void SetCursor(CursorShape shape) override {
+    static const std::map<CursorShape, Qt::CursorShape> kShapes{
+        {CursorShape::kArrow, Qt::ArrowCursor},       {CursorShape::kHorizontalResize, Qt::SizeHorCursor},
+        {CursorShape::kVerticalResize, Qt::SizeVerCursor}, {CursorShape::kFourWay, Qt::SizeAllCursor},
+        {CursorShape::kPick, Qt::CrossCursor},        {CursorShape::kWait, Qt::WaitCursor},
+        {CursorShape::kHand, Qt::PointingHandCursor}};
+    widget_.setCursor(kShapes.at(shape));
+  }
+  bool StartTimer(int id, int period_ms) override {
+    StopTimer(id);
+    const int qt_id = widget_.startTimer(period_ms);
+    if (qt_id == 0) return false;
+    timers_[id] = qt_id;
+    return true;
+  }
+  void StopTimer(int id) override {
+    const auto it = timers_.find(id);
+    if (it == timers_.end()) return;
+    widget_.killTimer(it->second);
+    timers_.erase(it);
+  }
+  void PostQuit(int code) override {
+    quit_code_ = code;
+    QCoreApplication::exit(code);
+  }
+  bool IsMinimised() const override { return widget_.isMinimized(); }
+  Point CursorClientPos() const override {
+    const QPoint p = widget_.mapFromGlobal(QCursor::pos());
+    return Point{p.x(), p.y()};
+  }
+  void ShowMaximised() override {
+    widget_.showMaximized();
+    widget_.raise();
+    widget_.activateWindow();
+    widget_.setFocus();
+  }
+  void Destroy() override { widget_.close(); }
+  std::string Title() const override { return widget_.windowTitle().toStdString(); }
+  void SetUserData(void* data) override { user_data_ = data; }
+  void* UserData() const override { return user_data_; }
+
+  LParam Send(std::uint32_t message, WParam wparam, LParam lparam) {
+    if (destroyed_ || !handler_) return 0;
+    return handler_(*this, message, wparam, lparam);
+  }
+  int TimerIdFor(int qt_id) const {
+    for (const auto& [id, q] : timers_) {
+      if (q == qt_id) return id;
+    }
+    return 0;
+  }
+  const PageSurface& CurrentPage() const { return page_; }
+  bool WindowDestroyed() const { return window_destroyed_; }
+  void MarkDestroyed() { window_destroyed_ = true; }
+  int QuitCode() const { return quit_code_; }
+
+ private:
+  MessageHandler handler_;
+  PageWidget widget_;
+  PageSurface page_;
+  std::map<int, int> timers_;
+  void* user_data_ = nullptr;
+  bool captured_ = false;
+  bool destroyed_ = false;
+  bool window_destroyed_ = false;
+  int quit_code_ = 0;
+};
+
+WParam KeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+  WParam k = 0;
+  if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) k |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) k |= MK_MBUTTON;
+  if (mods & Qt::ShiftModifier) k |= MK_SHIFT;
+  if (mods & Qt::ControlModifier) k |= MK_CONTROL;
+  return k;
+}
+
+void PageWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const PageSurface& page = host_->CurrentPage();
+  if (!page.Bits()) {
+    p.fillRect(rect(), Qt::black);
+    return;
+  }
+  const QImage image(page.Bits(), page.Width(), page.Height(), page.Pitch(), QImage::Format_ARGB32);
+  // The page is opaque in intent; drawing it as RGB32 keeps stray alpha from showing the desktop through.
+  p.drawImage(rect(), image.convertToFormat(QImage::Format_RGB32));
+}
+
+void PageWidget::resizeEvent(QResizeEvent*) {
+  const WParam kind = isMinimized() ? SIZE_MINIMIZED : isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+  host_->Send(WM_SIZE, kind, MakeLParam(width(), height()));
+}
+
+void PageWidget::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::ActivationChange) {
+    const unsigned state = isActiveWindow() ? WA_ACTIVE : WA_INACTIVE;
+    host_->Send(WM_ACTIVATE, MakeWParam(state, isMinimized() ? 1u : 0u), 0);
+  } else if (e->type() == QEvent::WindowStateChange && isMinimized()) {
+    host_->Send(WM_SIZE, SIZE_MINIMIZED, 0);
+  }
+  QWidget::changeEvent(e);
+}
+
+void PageWidget::Mouse(std::uint32_t message, QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  host_->Send(message, KeyFlags(e->buttons(), e->modifiers()), MakeLParam(p.x(), p.y()));
+}
+
+void PageWidget::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) Mouse(WM_LBUTTONDOWN, e);
+  if (e->button() == Qt::RightButton) Mouse(WM_RBUTTONDOWN, e);
+}
+
+void PageWidget::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) Mouse(WM_LBUTTONUP, e);
+  if (e->button() == Qt::RightButton) Mouse(WM_RBUTTONUP, e);
+}
+
+void PageWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) Mouse(WM_LBUTTONDBLCLK, e);
+  if (e->button() == Qt::RightButton) Mouse(WM_RBUTTONDOWN, e);
+}
+
+void PageWidget::keyReleaseEvent(QKeyEvent* e) {
+  if (e->isAutoRepeat()) return;
+  const WParam vk = VirtualKeyFromQt(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0);
+  if (vk != 0) host_->Send(WM_KEYUP, vk, 0);
+}
+
+void PageWidget::dropEvent(QDropEvent* e) {
+  DropList drop;
+  for (const QUrl& url : e->mimeData()->urls()) {
+    if (url.isLocalFile()) drop.paths.push_back(url.toLocalFile().toStdString());
+  }
+  if (drop.paths.empty()) return;
+  e->acceptProposedAction();
+  host_->Send(WM_DROPFILES, reinterpret_cast<WParam>(&drop), 0);
+}
+
+void PageWidget::timerEvent(QTimerEvent* e) {
+  const int id = host_->TimerIdFor(e->timerId());
+  if (id != 0) host_->Send(WM_TIMER, static_cast<WParam>(id), 0);
+}
+
+void PageWidget::closeEvent(QCloseEvent* e) {
+  if (!host_->WindowDestroyed()) {
+    host_->MarkDestroyed();
+    host_->Send(WM_DESTROY, 0, 0);
+  }
+  e->accept();
+}
+
+}  // namespace
+
+WParam VirtualKeyFromQt(int qt_key, bool keypad) {
+  if (keypad && qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9) return VK_NUMPAD0 + static_cast<WParam>(qt_key - Qt::Key_0);
+  if (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9) return VK_0 + static_cast<WParam>(qt_key - Qt::Key_0);
+  if (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z) return VK_A + static_cast<WParam>(qt_key - Qt::Key_A);
+  if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F12) return VK_F1 + static_cast<WParam>(qt_key - Qt::Key_F1);
+  switch (qt_key) {
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Print: return VK_SNAPSHOT;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_Plus: return keypad ? VK_ADD : 0xBB;
+    case Qt::Key_Minus: return keypad ? VK_SUBTRACT : 0xBD;
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    case Qt::Key_Slash: return keypad ? VK_DIVIDE : 0xBF;
+    case Qt::Key_Period: return keypad ? VK_DECIMAL : 0xBE;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    default: return 0;
+  }
+}
+
+std::unique_ptr<HostWindow> CreateQtWindow(const std::string& title, const Rect& placement, MessageHandler handler) {
+  return std::make_unique<QtHostWindow>(title, placement, std::move(handler));
+}
+
+Rect QtDesktopRect() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return Rect{0, 0, 1024, 768};
+  const QRect g = screen->geometry();
+  return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+int RunQtMessageLoop(HostWindow& window) {
+  auto& host = static_cast<QtHostWindow&>(window);
+  if (host.WindowDestroyed()) return host.QuitCode();
+  return QApplication::exec();
+}
+
+}  // namespace corvex

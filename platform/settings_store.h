@@ -1,0 +1,33 @@
+// Per-user settings in sections of named texts, kept in one INI file under the configuration folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/ini_file.h"
+
+namespace corvex {
+
+/// The per-user settings store. Reading a missing section or value gives an empty text; a failed write is
+/// ignored (the value stays in memory for this run).
+class SettingsStore {
+ public:
+  /// The store in `path`.
+  explicit SettingsStore(std::string path);
+  /// The store of this user: $XDG_CONFIG_HOME/pellamy.works/settings.ini.
+  static std::string DefaultPath();
+
+  std::string Read(std::string_view section, std::string_view name) const;
+  /// True when the value exists (even when it is empty).
+  bool Has(std::string_view section, std::string_view name) const;
+  void Write(std::string_view section, std::string_view name, std::string_view text);
+  /// Reads the file again (another program may have changed it).
+  void Reload();
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  IniFile ini_;
+};
+
+}  // namespace corvex

@@ -1,0 +1,264 @@
+#include "app/application.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/entry.h"
+#include "app/version.h"
+#include "platform/system.h"
+#include "tests/support/fake_window.h"
+#include "tests/support/test_env.h"
+
+namespace corvex {
+namespace {
+
+const std::vector<StringId> kStartupLines{21, 22, 152, 202, 203, 573, 574, 323, 584, 555, 560, 556, 593, 220};
+
+TEST(Version, TitleAndVersionFile) {
+  EXPECT_EQ(BuildTitle(), "Corvex V2.22 (Apr  4 2000)");
+  test::TestEnv env;
+  EXPECT_FALSE(WriteVersionFile(env.ProgramDir()));
+  EXPECT_FALSE(FileExists(env.ProgramDir() + "version.ini"));
+  env.WriteFile(env.ProgramDir() + "pwlib.lib", "");
+  EXPECT_TRUE(WriteVersionFile(env.ProgramDir()));
+  EXPECT_EQ(env.ReadFile(env.ProgramDir() + "version.ini"), "[Version]\nbig=2\nsmall=22\n");
+}
+
+TEST(Entry, WindowPlacementIsTheMiddleQuarterOfTheDesktop) {
+  EXPECT_EQ(MainWindowPlacement(Rect{0, 0, 1280, 1024}), (Rect{320, 256, 960, 768}));
+  EXPECT_EQ(MainWindowPlacement(Rect{0, 0, 1023, 767}), (Rect{255, 191, 766, 574}));
+}
+
+/// An environment whose window is a fake one that the test keeps an eye on.
+struct FakeEntry {
+  FakeEntry() {
+    env.create_window = [this](const std::string& t, const Rect& placement) {
+      auto w = std::make_unique<test::FakeWindow>(placement.Width(), placement.Height());
+      w->title = t;
+      window = w.get();
+      return w;
+    };
+    env.desktop = Rect{0, 0, 1280, 960};
+    env.run_message_loop = [this](HostWindow& w) {
+      loop_ran = true;
+      app_in_loop = static_cast<Application*>(w.UserData());
+      return 7;
+    };
+    env.register_project_type = [this] { registered = true; };
+  }
+  EntryEnvironment env;
+  test::FakeWindow* window = nullptr;
+  bool loop_ran = false;
+  bool registered = false;
+  Application* app_in_loop = nullptr;
+};
+
+TEST(Entry, NormalRunShowsStartupLinesAndReturnsTheQuitCode) {
+  test::TestEnv t;
+  FakeEntry e;
+  EXPECT_EQ(RunEntry(e.env), 7);
+  EXPECT_TRUE(e.loop_ran);
+  EXPECT_TRUE(e.registered);
+  ASSERT_NE(e.app_in_loop, nullptr);
+  EXPECT_TRUE(t.dialogs.Asked().empty());
+}
+
+TEST(Entry, NoWindowGivesMinusOne) {
+  test::TestEnv t;
+  FakeEntry e;
+  e.env.create_window = [](const std::string&, const Rect&) { return std::unique_ptr<HostWindow>(); };
+  EXPECT_EQ(RunEntry(e.env), kExitNoWindow);
+  EXPECT_FALSE(e.loop_ran);
+}
+
+TEST(Entry, FailedSurfaceManagerShowsMessage411AndGivesMinus411) {
+  test::TestEnv t;
+  FakeEntry e;
+  e.env.surface_manager = [](const StartupReporter& report) -> std::unique_ptr<SurfaceManager> {
+    report(21);
+    return nullptr;
+  };
+  EXPECT_EQ(RunEntry(e.env), kExitNoSurfaces);
+  EXPECT_FALSE(e.loop_ran);
+  EXPECT_FALSE(e.registered);
+  ASSERT_EQ(t.dialogs.Asked().size(), 1u);
+  EXPECT_EQ(t.dialogs.Asked()[0].caption, "Error");
+  EXPECT_EQ(t.dialogs.Asked()[0].text, "Unable to run Corvex Media Compositor. \nExiting Now!");
+  EXPECT_EQ(t.dialogs.Asked()[0].buttons, MessageButtons::kOk);
+}
+
+class ProbeRoot : public Element {
+ public:
+  int Load(std::FILE* f) override {
+    ++loads;
+    return f != nullptr;
+  }
+  int loads = 0;
+};
+
+TEST(Entry, CommandLineProjectRule) {
+  test::TestEnv t;
+  const std::string upper = t.WriteFile(t.Path("SHOW.TAP"), "x");
+  const std::string lower = t.WriteFile(t.Path("show.tap"), "x");
+  const std::string other = t.WriteFile(t.Path("show.txt"), "x");
+  const std::string bare = t.WriteFile(t.Path("dir/.tap"), "x");
+  ProbeRoot root;
+  EXPECT_TRUE(OpenCommandLineProject(&root, upper));
+  EXPECT_TRUE(OpenCommandLineProject(&root, lower));
+  EXPECT_FALSE(OpenCommandLineProject(&root, other));
+  EXPECT_FALSE(OpenCommandLineProject(&root, ".tap"));
+  EXPECT_FALSE(OpenCommandLineProject(&root, "tap"));
+  EXPECT_FALSE(OpenCommandLineProject(&root, t.Path("missing.tap")));
+  EXPECT_FALSE(OpenCommandLineProject(nullptr, lower));
+  EXPECT_TRUE(OpenCommandLineProject(&root, bare));  // a path longer than ".tap" ending in it
+  EXPECT_EQ(root.loads, 3);
+}
+
+class AppTest : public ::testing::Test {
+ protected:
+  AppTest() {
+    window.Page().Fill(0xFFFFFFFFu);
+    app = std::make_unique<Application>(&window, SurfaceManager::Create, 0x409);
+  }
+  test::TestEnv env;
+  test::FakeWindow window{640, 480};
+  std::unique_ptr<Application> app;
+};
+
+TEST_F(AppTest, StartupLinesInOrderDrawnIntoTheBottomBand) {
+  EXPECT_EQ(app->StartupLines(), kStartupLines);
+  EXPECT_GE(window.updates, static_cast<int>(kStartupLines.size()));
+  const PageSurface& page = window.Page();
+  EXPECT_EQ(page.PixelAt(5, 439), 0xFFFFFFFFu);  // above the band: untouched
+  EXPECT_EQ(page.PixelAt(5, 440), 0xFF000000u);  // the band
+  bool text_drawn = false;
+  for (int y = 440; y < 480 && !text_drawn; ++y) {
+    for (int x = 0; x < 200; ++x) text_drawn |= (page.PixelAt(x, y) & 0xFFFFFFu) != 0;
+  }
+  EXPECT_TRUE(text_drawn);
+  EXPECT_EQ(window.UserData(), app.get());
+  EXPECT_EQ(window.timers.at(1), 500);
+}
+
+TEST(AppStartup, LowWindowDrawsTheBandFromTheTop) {
+  test::TestEnv env;
+  test::FakeWindow window(300, 25);
+  window.Page().Fill(0xFFFFFFFFu);
+  Application app(&window, SurfaceManager::Create, 0x409);
+  EXPECT_NE(window.Page().PixelAt(299, 0), 0xFFFFFFFFu);
+}
+
+TEST(AppStartup, GermanTextsAppearOnceTheRootLoadsThem) {
+  test::TestEnv env(0x0407);
+  env.WriteFile(env.ProgramDir() + "7/default.skn", "[Translation]\n220=Fertig!\n");
+  test::FakeWindow window;
+  Application app(&window, SurfaceManager::Create, 0x407);
+  EXPECT_EQ(Text(220), "Fertig!");
+}
+
+TEST_F(AppTest, WindowProcWithoutApplicationDoesNothing) {
+  test::FakeWindow bare;
+  EXPECT_EQ(WindowProc(bare, WM_DESTROY, 0, 0), 0);
+  EXPECT_EQ(bare.quit_code, -12345);
+}
+
+TEST_F(AppTest, SizeAndTimerRelayoutUnlessMinimised) {
+  window.Resize(800, 600);
+  WindowProc(window, WM_SIZE, SIZE_RESTORED, MakeLParam(800, 600));
+  EXPECT_EQ(app->Root()->GetRect(), (Rect{0, 0, 800, 600}));
+  window.Resize(320, 200);
+  window.minimised = true;
+  WindowProc(window, WM_SIZE, SIZE_MINIMIZED, 0);
+  WindowProc(window, WM_TIMER, 1, 0);
+  EXPECT_EQ(app->Root()->GetRect(), (Rect{0, 0, 800, 600}));
+  window.minimised = false;
+  WindowProc(window, WM_TIMER, 1, 0);
+  EXPECT_EQ(app->Root()->GetRect(), (Rect{0, 0, 320, 200}));
+}
+
+TEST_F(AppTest, ActivateRelayoutsOnlyWhenActiveAndNotMinimised) {
+  struct Case {
+    unsigned state, minimised;
+    bool relayout;
+  };
+  for (const Case c : {Case{WA_ACTIVE, 0, true}, Case{WA_CLICKACTIVE, 0, true}, Case{WA_INACTIVE, 0, false},
+                       Case{WA_ACTIVE, 1, false}, Case{WA_CLICKACTIVE, 1, false}}) {
+    app->Root()->SetRect(Rect{});
+    WindowProc(window, WM_ACTIVATE, MakeWParam(c.state, c.minimised), 0);
+    EXPECT_EQ(!app->Root()->GetRect().IsEmpty(), c.relayout) << c.state << "/" << c.minimised;
+  }
+}
+
+/// A control on the root page that records the coordinates it receives.
+class Recorder : public Control {
+ public:
+  int OnMouse(HostWindow*, std::uint32_t message, int x, int y, WParam keys) override {
+    seen.push_back({message, x, y, keys});
+    return 0;
+  }
+  struct Seen {
+    std::uint32_t message;
+    int x, y;
+    WParam keys;
+  };
+  std::vector<Seen> seen;
+};
+
+TEST_F(AppTest, MouseMessagesArriveWithSignedCoordinatesAtTheDeepestControl) {
+  Recorder r;
+  ASSERT_TRUE(r.Attach(app->Root(), app->Surfaces(), app.get(), 342, 342));
+  r.SetRect(Rect{-100, -100, 100, 100});
+  WindowProc(window, WM_MOUSEMOVE, 0, MakeLParam(-5, -7));
+  WindowProc(window, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MakeLParam(-60, 20));
+  ASSERT_EQ(r.seen.size(), 2u);
+  EXPECT_EQ(r.seen[0].x, -5);
+  EXPECT_EQ(r.seen[0].y, -7);
+  EXPECT_EQ(r.seen[1].message, WM_LBUTTONDOWN);
+  EXPECT_EQ(r.seen[1].x, -60);
+  EXPECT_EQ(r.seen[1].keys, MK_LBUTTON | MK_CONTROL);
+  // Key releases and drops take the pointer position.
+  window.cursor_pos = Point{-3, 4};
+  WindowProc(window, WM_KEYUP, VK_F1, 0);
+  ASSERT_EQ(r.seen.size(), 3u);
+  EXPECT_EQ(r.seen[2].message, WM_KEYUP);
+  EXPECT_EQ(r.seen[2].x, -3);
+  EXPECT_EQ(r.seen[2].keys, VK_F1);
+}
+
+TEST_F(AppTest, F1OverAControlShowsItsTopicOnTheRoot) {
+  Control c;
+  ASSERT_TRUE(c.Attach(app->Root(), app->Surfaces(), app.get(), 342, 342));
+  c.SetRect(Rect{10, 10, 100, 40});
+  window.cursor_pos = Point{20, 20};
+  EXPECT_EQ(app->Root()->HelpTopic(), 331);
+  WindowProc(window, WM_KEYUP, VK_F1, 0);
+  EXPECT_EQ(app->Root()->HelpTopic(), 342);
+}
+
+TEST_F(AppTest, ToolTipsFollowThePreferenceAndMovesAreTracked) {
+  RootElement* root = app->Root();
+  EXPECT_TRUE(root->ShowTooltip(342, 0, 0, 10, 10));
+  EXPECT_EQ(root->Tip().text, 342);
+  EXPECT_FALSE(root->ShowTooltip(343, 5, 5, 5, 10));  // empty rectangle clears it
+  EXPECT_EQ(root->Tip().text, 0);
+  WindowProc(window, WM_MOUSEMOVE, 0, MakeLParam(1, 1));
+  EXPECT_TRUE(root->Tip().moving);
+  WindowProc(window, WM_LBUTTONDOWN, 0, MakeLParam(1, 1));
+  EXPECT_FALSE(root->Tip().moving);
+  Settings().SetValue(312, 0);
+  EXPECT_FALSE(root->ShowTooltip(342, 0, 0, 10, 10));
+  WindowProc(window, WM_MOUSEMOVE, 0, MakeLParam(1, 1));
+  EXPECT_FALSE(root->Tip().moving);
+}
+
+TEST_F(AppTest, DestroyDropsTheRootAndPostsQuitZero) {
+  WindowProc(window, WM_DESTROY, 0, 0);
+  EXPECT_EQ(app->Root(), nullptr);
+  EXPECT_EQ(window.quit_code, 0);
+  EXPECT_EQ(WindowProc(window, WM_MOUSEMOVE, 0, 0), 0);  // no root: nothing to forward to
+  EXPECT_EQ(app->OnMouse(&window, WM_MOUSEMOVE, 0, 0, 0), 0);
+}
+
+}  // namespace
+}  // namespace corvex

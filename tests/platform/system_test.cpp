@@ -1,0 +1,85 @@
+#include "platform/system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/page_surface.h"
+#include "platform/settings_store.h"
+#include "tests/support/test_env.h"
+
+namespace corvex {
+namespace {
+
+TEST(System, ProgramFolderEndsWithSlashAndCanBeRedirected) {
+  const std::string real = ProgramFolder();
+  ASSERT_FALSE(real.empty());
+  EXPECT_EQ(real.back(), '/');
+  SetProgramFolderForTesting("/opt/corvex");
+  EXPECT_EQ(ProgramFolder(), "/opt/corvex/");
+  SetProgramFolderForTesting("");
+  EXPECT_EQ(ProgramFolder(), real);
+}
+
+TEST(System, ConfigFolderFollowsXdg) {
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", "/somewhere/config", 1);
+  EXPECT_EQ(ConfigFolder(), "/somewhere/config");
+  EXPECT_EQ(SettingsStore::DefaultPath(), "/somewhere/config/pellamy.works/settings.ini");
+  if (old) {
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+}
+
+TEST(System, ShellOpenIsRecordedInTests) {
+  test::TestEnv env;
+  EXPECT_TRUE(ShellOpen("/tmp/made.rm"));
+  EXPECT_EQ(env.opened, (std::vector<std::string>{"/tmp/made.rm"}));
+}
+
+TEST(System, SharedLibraryLoadsAndReportsFailure) {
+  SharedLibrary lib;
+  EXPECT_FALSE(lib.Open("/nonexistent/libnothing.so"));
+  EXPECT_FALSE(lib.Error().empty());
+  EXPECT_FALSE(lib.IsOpen());
+  ASSERT_TRUE(lib.Open("libm.so.6")) << lib.Error();
+  EXPECT_NE(lib.Symbol("cos"), nullptr);
+  EXPECT_EQ(lib.Symbol("no_such_symbol_here"), nullptr);
+  SharedLibrary moved = std::move(lib);
+  EXPECT_TRUE(moved.IsOpen());
+  EXPECT_FALSE(lib.IsOpen());  // NOLINT(bugprone-use-after-move): the moved-from object is empty
+}
+
+TEST(SettingsStore, MissingReadsEmptyAndWritesPersist) {
+  test::TestEnv env;
+  const std::string path = env.Path("cfg/pellamy.works/settings.ini");
+  {
+    SettingsStore store(path);
+    EXPECT_EQ(store.Read("user", "big"), "");
+    EXPECT_FALSE(store.Has("user", "big"));
+    store.Write("user", "big", "2");
+    store.Write("0000231\\x", "000014f", "");
+  }
+  SettingsStore again(path);
+  EXPECT_EQ(again.Read("USER", "BIG"), "2");
+  EXPECT_TRUE(again.Has("0000231\\x", "000014f"));
+  EXPECT_EQ(again.Read("0000231\\x", "000014f"), "");
+}
+
+TEST(PageSurface, PitchIsWidthRoundedToFourPixelsAndBufferIsAligned) {
+  PageSurface s;
+  ASSERT_TRUE(s.Resize(5, 3));
+  EXPECT_EQ(s.Pitch(), 32);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s.Bits()) % 16, 0u);
+  EXPECT_EQ(s.PixelAt(4, 2), 0xFF000000u);
+  EXPECT_EQ(s.PixelAt(5, 0), 0u);
+  EXPECT_EQ(s.PixelAt(-1, 0), 0u);
+  EXPECT_FALSE(s.Resize(-3, 4));
+  EXPECT_EQ(s.Bits(), nullptr);
+}
+
+}  // namespace
+}  // namespace corvex
