@@ -2,6 +2,7 @@
 
 #include "app/global_settings.h"
 #include "app/surface_manager.h"
+#include "app/version.h"
 #include "platform/page_painter.h"
 #include "platform/picture_file.h"
 #include "platform/system.h"
@@ -103,10 +104,15 @@ int RootElement::Paint(PagePainter& painter) {
   const Rect all{0, 0, window_->Page().Width(), window_->Page().Height()};
   GlobalSettings& s = Settings();
   painter.FillRect(all, Opaque(s.SkinColour(555, 619), kPageColour));
+  const PageSurface* background = surface_manager_ ? surface_manager_->Picture(555) : nullptr;
+  if (background) {
+    DrawPicture(window_->Page(), *background, 0, 0, all.right, all.bottom - kStatusHeight);
+  } else {
+    // Without a background picture the empty page carries the product's name, quietly.
+    painter.DrawText(Rect{0, 0, all.right, all.bottom - kStatusHeight}, BuildTitle(), 0xFF3A4250u,
+                     TextAlign::kCenter, 22);
+  }
   if (surface_manager_) {
-    if (const PageSurface* background = surface_manager_->Picture(555)) {
-      DrawPicture(window_->Page(), *background, 0, 0, all.right, all.bottom - kStatusHeight);
-    }
     if (const PageSurface* logo = surface_manager_->Picture(556)) {
       DrawPicture(window_->Page(), *logo, all.right - logo->Width() - 8, 8, logo->Width(), logo->Height());
     }

@@ -11,6 +11,7 @@ namespace corvex {
 struct PagePainter::Impl {
   QImage image;
   QPainter painter;
+  QFont base_font;  // each text starts from this, so one size never leaks into the next text
 };
 
 namespace {
@@ -26,6 +27,7 @@ PagePainter::PagePainter(PageSurface& page) : impl_(std::make_unique<Impl>()) {
   // Format_ARGB32 stores 0xAARRGGBB as a native integer, the page's own layout on little-endian hosts.
   impl_->image = QImage(page.Bits(), page.Width(), page.Height(), page.Pitch(), QImage::Format_ARGB32);
   impl_->painter.begin(&impl_->image);
+  impl_->base_font = impl_->painter.font();
 }
 
 PagePainter::~PagePainter() {
@@ -55,7 +57,7 @@ void PagePainter::Line(Point a, Point b, std::uint32_t argb) {
 void PagePainter::DrawText(const Rect& r, std::string_view utf8, std::uint32_t argb, TextAlign align,
                            int pixel_size) {
   if (!IsActive() || r.IsEmpty() || utf8.empty()) return;
-  QFont font = impl_->painter.font();
+  QFont font = impl_->base_font;
   if (pixel_size > 0) font.setPixelSize(pixel_size);
   impl_->painter.setFont(font);
   impl_->painter.setPen(ToColor(argb));

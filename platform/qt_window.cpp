@@ -15,6 +15,9 @@
 #include <QTimerEvent>
 #include <QUrl>
 #include <QWidget>
+#include <QTimer>
+#include <atomic>
+#include <csignal>
 #include <map>
 
 namespace corvex {
@@ -289,10 +292,27 @@ Rect QtDesktopRect() {
   return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
+namespace {
+std::atomic<bool> g_stop_requested{false};
+extern "C" void RequestStop(int) { g_stop_requested.store(true); }
+}  // namespace
+
 int RunQtMessageLoop(HostWindow& window) {
   auto& host = static_cast<QtHostWindow&>(window);
   if (host.WindowDestroyed()) return host.QuitCode();
-  return QApplication::exec();
+  // A termination request (logout, kill) closes the window the ordinary way, so everything is torn down
+  // as after a click on the close box.
+  std::signal(SIGTERM, RequestStop);
+  std::signal(SIGINT, RequestStop);
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&host] {
+    if (g_stop_requested.exchange(false)) host.Destroy();
+  });
+  poll.start(100);
+  const int code = QApplication::exec();
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+  return code;
 }
 
 }  // namespace corvex

@@ -19,6 +19,14 @@ for _ in $(seq 1 100); do
       echo "corvex exited early"; cat "$work/out.txt"; exit 1
     fi
     echo "window found: $expected"
+    # A termination request closes the window the ordinary way; the program must end cleanly with 0.
+    kill -TERM "$pid"
+    rc=0
+    wait "$pid" || rc=$?
+    if [ "$rc" -ne 0 ]; then
+      echo "corvex ended with $rc after SIGTERM"; cat "$work/out.txt"; exit 1
+    fi
+    echo "closed cleanly"
     exit 0
   fi
   if ! kill -0 "$pid" 2>/dev/null; then

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Second command of the README: installs what is needed, builds and runs every test, twice:
+# a normal build, then a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+echo "== normal build =="
+bash scripts/build.sh release
+(cd build && ctest --output-on-failure -j "$jobs")
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
+bash scripts/build.sh asan
+# libxkbcommon-x11 hands strndup a name that is not zero-terminated within the bound ASan checks.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:intercept_strndup=0"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+(cd build-asan && ctest --output-on-failure -j "$jobs")
