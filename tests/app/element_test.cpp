@@ -335,6 +335,44 @@ TEST_F(ControlTest, SaveAndLoadSkinThroughFileDialogs) {
   EXPECT_EQ(load.path, env.ProgramDir() + "9/*.skn");
 }
 
+TEST_F(ControlTest, ChangePictureLoadsTheChosenFileAndRemoveDropsIt) {
+  const std::string png = env.Path("button.png");
+  QImage image(4, 4, QImage::Format_ARGB32);
+  image.fill(QColor(200, 0, 0));
+  ASSERT_TRUE(image.save(QString::fromStdString(png), "PNG"));
+  Control c;
+  c.Attach(&root, app.Surfaces(), &app, 342, 342);
+  int flags = 0;
+  env.dialogs.Push(ScriptedAnswer::File(png));
+  EXPECT_TRUE(c.OnCommand(&window, 609, &flags));
+  EXPECT_EQ(c.SkinPictureId(), 342);
+  ASSERT_NE(app.Surfaces()->Picture(342), nullptr);
+  EXPECT_EQ(app.Surfaces()->Picture(342)->PixelAt(1, 1), 0xFFC80000u);
+  EXPECT_EQ(Settings().SkinPicture(342), png);
+  EXPECT_EQ(env.dialogs.Asked().back().caption, Text(609));
+  // A damaged picture file is refused and the old picture stays.
+  const std::string broken = env.WriteFile(env.Path("broken.png"), "\x89PNG not really");
+  env.dialogs.Push(ScriptedAnswer::File(broken));
+  c.OnCommand(&window, 609, &flags);
+  EXPECT_EQ(app.Surfaces()->Picture(342)->PixelAt(1, 1), 0xFFC80000u);
+  c.OnCommand(&window, 557, &flags);
+  EXPECT_EQ(c.SkinPictureId(), 0);
+  EXPECT_FALSE(app.Surfaces()->HasPicture(342));
+  EXPECT_EQ(Settings().SkinPicture(342), "");
+}
+
+TEST_F(ControlTest, InfoMenuOnlyForAPlacedControl) {
+  Control c;
+  c.Attach(&root, app.Surfaces(), &app, 342, 342);
+  EXPECT_EQ(c.ShowInfo(&window), 0);
+  EXPECT_TRUE(env.dialogs.Asked().empty());
+  c.SetRect(Rect{0, 0, 10, 10});
+  env.dialogs.Push(ScriptedAnswer::Menu(342));
+  EXPECT_EQ(c.ShowInfo(&window), 0x80);
+  EXPECT_EQ(env.dialogs.Asked()[0].menu[0].id, 342);
+  EXPECT_EQ(root.helps, (std::vector<StringId>{342}));
+}
+
 /// A page with one button whose parent records commands.
 class ButtonTest : public ControlTest {
  protected:
