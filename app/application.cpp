@@ -5,7 +5,15 @@
 
 namespace corvex {
 
-Application::Application(HostWindow* window, const SurfaceManagerFactory& factory, int user_locale)
+RootParts MakePlainRoot(HostWindow* window, SurfaceManager* surfaces, Application* application,
+                        const StartupReporter& report) {
+  auto root = std::make_unique<RootElement>(window, surfaces, application, report);
+  PageFrame* frame = &root->Frame();
+  return RootParts{std::move(root), frame};
+}
+
+Application::Application(HostWindow* window, const SurfaceManagerFactory& factory, int user_locale,
+                         const RootFactory& root_factory)
     : user_locale_(user_locale) {
   application_ = this;
   app_window_ = window;
@@ -15,7 +23,9 @@ Application::Application(HostWindow* window, const SurfaceManagerFactory& factor
   if (!surfaces_) return;
   window_ = window;
   if (window) window->SetUserData(this);
-  root_ = std::make_unique<RootElement>(window, surfaces_.get(), this, report);
+  RootParts parts = root_factory(window, surfaces_.get(), this, report);
+  root_ = std::move(parts.element);
+  frame_ = parts.frame;
 }
 
 Application::~Application() {
@@ -78,7 +88,7 @@ LParam WindowProc(HostWindow& window, std::uint32_t message, WParam wparam, LPar
     case WM_RBUTTONUP: {
       const int x = SignedLowWord(lparam);
       const int y = SignedHighWord(lparam);
-      if (RootElement* root = app->Root()) root->TrackMouse(message == WM_MOUSEMOVE);
+      if (PageFrame* frame = app->Frame()) frame->TrackMouse(message == WM_MOUSEMOVE);
       app->OnMouse(&window, message, x, y, wparam);
       return 0;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,20 +26,38 @@ inline constexpr std::uint32_t kDarkGrey = 0xFF606060u;
 /// Height of the band along the bottom of the client area that start-up lines are drawn into.
 inline constexpr int kStartupBandHeight = 40;
 
+/// The root of the element tree as the application holds it: the element and its page frame.
+struct RootParts {
+  std::unique_ptr<Element> element;
+  PageFrame* frame = nullptr;  ///< owned by the element
+};
+/// Builds the root for the window once the surface manager stands; reports start-up steps.
+using RootFactory = std::function<RootParts(HostWindow* window, SurfaceManager* surfaces, Application* application,
+                                            const StartupReporter& report)>;
+/// The plain root (a panel with the page frame).
+RootParts MakePlainRoot(HostWindow* window, SurfaceManager* surfaces, Application* application,
+                        const StartupReporter& report);
+
 /// Owns the surface manager and the root; forwards mouse input to the root.
 class Application : public Element {
  public:
   /// Brings up the surface manager through `factory`, showing start-up lines in `window`; when that works,
   /// stores itself with the window and builds the root. Check Surfaces() for success.
-  Application(HostWindow* window, const SurfaceManagerFactory& factory, int user_locale);
+  Application(HostWindow* window, const SurfaceManagerFactory& factory, int user_locale,
+              const RootFactory& root_factory = MakePlainRoot);
   ~Application() override;
 
   int OnMouse(HostWindow* window, std::uint32_t message, int x, int y, WParam keys) override;
 
   HostWindow* Window() const { return app_window_; }
-  RootElement* Root() const { return root_.get(); }
+  Element* Root() const { return root_.get(); }
+  /// The root's page frame (tool tip, help line); nullptr without a root.
+  PageFrame* Frame() const { return root_ ? frame_ : nullptr; }
   /// Destroys the root (window closing).
-  void DestroyRoot() { root_.reset(); }
+  void DestroyRoot() {
+    root_.reset();
+    frame_ = nullptr;
+  }
   /// Lays the root out over the window's client rectangle, which also repaints.
   void Relayout();
   /// Draws one start-up line into the bottom band of the client area, replacing the previous one.
@@ -50,7 +69,8 @@ class Application : public Element {
  private:
   int user_locale_;
   std::unique_ptr<SurfaceManager> surfaces_;
-  std::unique_ptr<RootElement> root_;
+  std::unique_ptr<Element> root_;
+  PageFrame* frame_ = nullptr;
   HostWindow* app_window_ = nullptr;
   std::vector<StringId> startup_lines_;
 };

@@ -8,6 +8,7 @@ const std::vector<OptionSpec>& Options() {
   static const std::vector<OptionSpec> kOptions{
       {"--version", nullptr, RunMode::kVersion, "print the program title and exit"},
       {"--help", nullptr, RunMode::kHelp, "print this help and exit"},
+      {"--info", "PROJECT.tap", RunMode::kInfo, "print the clip tree of a project"},
   };
   return kOptions;
 }
@@ -62,7 +63,7 @@ std::string Usage() {
   std::string u = BuildTitle() + "\n\nusage: corvex [PROJECT.tap]\n";
   for (const OptionSpec& o : Options()) {
     if (o.mode == RunMode::kWindow) continue;
-    u += "       corvex " + std::string(o.name) + "\n";
+    u += "       corvex " + std::string(o.name) + (o.value_name ? std::string(" ") + o.value_name : "") + "\n";
   }
   u += "\n  PROJECT.tap   open this project in the window\n";
   for (const OptionSpec& o : Options()) {

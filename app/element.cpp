@@ -5,6 +5,7 @@
 #include "app/global_settings.h"
 #include "app/message_box.h"
 #include "app/surface_manager.h"
+#include "app/time_math.h"
 #include "platform/page_painter.h"
 #include "platform/picture_file.h"
 
@@ -85,16 +86,16 @@ int Element::SetRootTime(std::int32_t t) {
 
 int Element::MoveRootTime(std::int32_t delta) {
   Element* top = Top(this);
-  top->SetCurrentTime(delta + top->CurrentTime());
+  top->SetCurrentTime(TimeSum(delta, top->CurrentTime()));
   return kResultRedraw;
 }
 
 int Element::SetCurrentTime(std::int32_t parent_time) {
-  current_time_ = parent_time + offset_ - start_;
+  current_time_ = TimeSum(parent_time, offset_, start_);
   return kResultRedraw;
 }
 
-std::int32_t Element::CompareTime(const Element& other) const { return current_time_ - other.current_time_; }
+std::int32_t Element::CompareTime(const Element& other) const { return TimeSum(current_time_, 0, other.current_time_); }
 
 int Element::SetRange(std::int32_t start, std::int32_t length) {
   start_ = start > 0 ? start : 0;
@@ -260,6 +261,9 @@ bool Control::OnCommand(HostWindow* window, StringId command, int* out_flags) {
 // Panel
 
 bool Panel::AddChild(Element* child) {
+  for (Element* c : children_) {
+    if (c == child) return true;
+  }
   children_.push_back(child);
   return true;
 }

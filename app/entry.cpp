@@ -33,7 +33,7 @@ int RunEntry(const EntryEnvironment& env) {
       env.create_window ? env.create_window(title, MainWindowPlacement(env.desktop)) : nullptr;
   if (!window) return kExitNoWindow;
 
-  auto app = std::make_unique<Application>(window.get(), env.surface_manager, env.user_locale);
+  auto app = std::make_unique<Application>(window.get(), env.surface_manager, env.user_locale, env.root_factory);
   if (!app->Surfaces()) {
     ShowMessage(590, 411);
     app.reset();

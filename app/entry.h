@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/application.h"
 #include "app/element.h"
 #include "app/surface_manager.h"
 #include "platform/host_window.h"
@@ -22,6 +23,8 @@ struct EntryEnvironment {
   std::function<std::unique_ptr<HostWindow>(const std::string& title, const Rect& placement)> create_window;
   Rect desktop{0, 0, 1024, 768};
   SurfaceManagerFactory surface_manager = SurfaceManager::Create;
+  /// Builds the root of the page (the project's root clip in the program).
+  RootFactory root_factory = MakePlainRoot;
   /// Runs the message loop until the quit message and returns its code.
   std::function<int(HostWindow&)> run_message_loop;
   /// Registers the project file type with the desktop.

@@ -1,16 +1,20 @@
-// The corvex program: parses the command line, then opens the window (or runs a command).
+// The corvex program: parses the command line, then opens the window or runs a headless command.
 #include <QApplication>
 #include <cstdlib>
 #include <iostream>
 
+#include "app/application.h"
 #include "app/command_line.h"
 #include "app/entry.h"
-#include "app/application.h"
 #include "app/global_settings.h"
 #include "app/message_box.h"
 #include "app/version.h"
+#include "model/clip.h"
+#include "model/project.h"
+#include "model/project_info.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_window.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -20,6 +24,13 @@ bool HaveDisplay() {
     if (v && *v) return true;
   }
   return false;
+}
+
+corvex::RootParts MakeRootClip(corvex::HostWindow* window, corvex::SurfaceManager* surfaces,
+                               corvex::Application* application, const corvex::StartupReporter& report) {
+  auto root = corvex::Clip::MakeRoot(window, surfaces, application, report);
+  corvex::PageFrame* frame = root->Frame();
+  return corvex::RootParts{std::move(root), frame};
 }
 
 int RunWindow(int argc, char** argv, const corvex::CommandLine& cl) {
@@ -35,12 +46,31 @@ int RunWindow(int argc, char** argv, const corvex::CommandLine& cl) {
     return corvex::CreateQtWindow(title, placement, corvex::WindowProc);
   };
   env.desktop = corvex::QtDesktopRect();
+  env.root_factory = MakeRootClip;
   env.run_message_loop = corvex::RunQtMessageLoop;
+  env.register_project_type = [] { corvex::RegisterProjectType(corvex::ProgramFolder() + "corvex"); };
   env.command_line_project = cl.project;
   env.user_locale = corvex::UserLocaleFromEnvironment();
   const int code = corvex::RunEntry(env);
   corvex::InstallDialogs(nullptr);
   return code;
+}
+
+/// Prints the clip tree of a project; 1 with a one-line reason when the file cannot be read whole.
+int RunInfo(const std::string& path) {
+  auto root = corvex::Clip::MakeDetachedRoot();
+  const corvex::LoadOutcome outcome = corvex::FileExists(path) ? corvex::LoadProjectFile(*root, path)
+                                                                : corvex::LoadOutcome{};
+  if (!outcome.opened) {
+    std::cerr << "corvex: cannot open " << path << "\n";
+    return 1;
+  }
+  if (!outcome.read_whole) {
+    std::cerr << "corvex: " << path << " is damaged or not a Corvex project\n";
+    return 1;
+  }
+  std::cout << corvex::DescribeTree(*root);
+  return 0;
 }
 
 }  // namespace
@@ -50,6 +80,7 @@ int main(int argc, char** argv) {
   switch (cl.mode) {
     case corvex::RunMode::kVersion: std::cout << corvex::BuildTitle() << "\n"; return 0;
     case corvex::RunMode::kHelp: std::cout << corvex::Usage(); return 0;
+    case corvex::RunMode::kInfo: return RunInfo(cl.values.at("--info"));
     case corvex::RunMode::kError:
       std::cerr << "corvex: " << cl.error << "\n\n" << corvex::Usage();
       return 2;

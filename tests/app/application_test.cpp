@@ -231,30 +231,32 @@ TEST_F(AppTest, F1OverAControlShowsItsTopicOnTheRoot) {
   ASSERT_TRUE(c.Attach(app->Root(), app->Surfaces(), app.get(), 342, 342));
   c.SetRect(Rect{10, 10, 100, 40});
   window.cursor_pos = Point{20, 20};
-  EXPECT_EQ(app->Root()->HelpTopic(), 331);
+  EXPECT_EQ(app->Frame()->HelpTopic(), 331);
   WindowProc(window, WM_KEYUP, VK_F1, 0);
-  EXPECT_EQ(app->Root()->HelpTopic(), 342);
+  EXPECT_EQ(app->Frame()->HelpTopic(), 342);
 }
 
 TEST_F(AppTest, ToolTipsFollowThePreferenceAndMovesAreTracked) {
-  RootElement* root = app->Root();
+  Element* root = app->Root();
+  PageFrame* frame = app->Frame();
   EXPECT_TRUE(root->ShowTooltip(342, 0, 0, 10, 10));
-  EXPECT_EQ(root->Tip().text, 342);
+  EXPECT_EQ(frame->Tip().text, 342);
   EXPECT_FALSE(root->ShowTooltip(343, 5, 5, 5, 10));  // empty rectangle clears it
-  EXPECT_EQ(root->Tip().text, 0);
+  EXPECT_EQ(frame->Tip().text, 0);
   WindowProc(window, WM_MOUSEMOVE, 0, MakeLParam(1, 1));
-  EXPECT_TRUE(root->Tip().moving);
+  EXPECT_TRUE(frame->Tip().moving);
   WindowProc(window, WM_LBUTTONDOWN, 0, MakeLParam(1, 1));
-  EXPECT_FALSE(root->Tip().moving);
+  EXPECT_FALSE(frame->Tip().moving);
   Settings().SetValue(312, 0);
   EXPECT_FALSE(root->ShowTooltip(342, 0, 0, 10, 10));
   WindowProc(window, WM_MOUSEMOVE, 0, MakeLParam(1, 1));
-  EXPECT_FALSE(root->Tip().moving);
+  EXPECT_FALSE(frame->Tip().moving);
 }
 
 TEST_F(AppTest, DestroyDropsTheRootAndPostsQuitZero) {
   WindowProc(window, WM_DESTROY, 0, 0);
   EXPECT_EQ(app->Root(), nullptr);
+  EXPECT_EQ(app->Frame(), nullptr);
   EXPECT_EQ(window.quit_code, 0);
   EXPECT_EQ(WindowProc(window, WM_MOUSEMOVE, 0, 0), 0);  // no root: nothing to forward to
   EXPECT_EQ(app->OnMouse(&window, WM_MOUSEMOVE, 0, 0, 0), 0);

@@ -1,0 +1,242 @@
+// Clip: one item of an arrangement (media, generated or a container of clips); the root clip is the
+// project. Owns its variables, effects, sources, surfaces and the controls of its page.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/element.h"
+#include "app/page_frame.h"
+#include "media/surface.h"
+#include "model/clip_record.h"
+#include "model/clip_tables.h"
+#include "model/media_parts.h"
+#include "model/timed_object.h"
+#include "platform/worker.h"
+
+namespace corvex {
+
+inline constexpr int kMaxSubClips = 512;
+inline constexpr int kMaxClipChildren = 256;
+inline constexpr int kFrameBufferCount = 6;
+/// Deepest nesting of sub-arrangements a project file may hold.
+inline constexpr int kMaxNesting = 64;
+/// The page controls every clip embeds, by caption.
+inline constexpr StringId kClipPageControls[] = {1,   387, 367, 207, 368, 369, 342, 343, 356, 357, 358, 370, 359, 360,
+                                                 351, 352, 139, 365, 366, 347, 348, 224, 591, 592, 687, 477, 335};
+inline constexpr int kClipPageControlCount = static_cast<int>(std::size(kClipPageControls));
+
+/// What the worker runs for the root clip; later layers fill these in.
+struct WorkerJobs {
+  std::function<void(class Clip&)> preview;   ///< command 3: compose the current frame
+  std::function<void(class Clip&)> make;      ///< command 4
+  std::function<void(class Clip&)> playback;  ///< command 5
+};
+WorkerJobs& Jobs();
+
+/// A clip of an arrangement, or a container of clips.
+class Clip : public TimedObject {
+ public:
+  /// A plain clip: not a container, range 0 … 10000, no sources, empty chains.
+  Clip();
+  /// A container (sub-arrangement) with video format 82, applied. Its controls are attached when the
+  /// services are given.
+  static std::unique_ptr<Clip> MakeContainer(SurfaceManager* surfaces = nullptr, Application* application = nullptr);
+  /// The root clip of a project: a container that owns the worker and the workspace surface and, with a
+  /// window, the page. Reports its start-up steps.
+  static std::unique_ptr<Clip> MakeRoot(HostWindow* window, SurfaceManager* surfaces, Application* application,
+                                        const std::function<void(StringId)>& report);
+  /// A root clip without window, page or start-up steps: headless commands and tests.
+  static std::unique_ptr<Clip> MakeDetachedRoot();
+  ~Clip() override;
+
+  // Element / Control operations.
+  bool ShowTooltip(StringId text, int left, int top, int right, int bottom) override;
+  int Save(std::FILE* file) override;
+  int Load(std::FILE* file) override;
+  Rect Layout(int left, int top, int right, int bottom) override;
+  bool OnCommand(HostWindow* window, StringId command, int* out_flags) override;
+  int OnMouse(HostWindow* window, std::uint32_t message, int x, int y, WParam keys) override;
+  int ProcessResult(int flags) override;
+  bool AddChild(Element* child) override;
+  int ShowHelp(StringId topic) override;
+  int SetCurrentTime(std::int32_t parent_time) override;
+  int SetRange(std::int32_t start, std::int32_t length) override;
+  int SetStart(std::int32_t t) override;
+  int SetLength(std::int32_t length) override;
+  PageSurface* GetWorkspaceSurface() override { return nullptr; }
+
+  // TimedObject operations.
+  int SetOffset(std::int32_t o) override;
+  int Apply() override;
+  int Undo() override;
+  int Reset() override;
+
+  // The tree.
+  /// Appends `clip` (taking ownership), makes it current and the only selected clip, gives it the time and
+  /// the grid, and applies it. Returns 0x80, or 0 when the container is full.
+  int AddSubClip(std::unique_ptr<Clip> clip);
+  /// Destroys a sub-clip; the later ones move down.
+  void DeleteSubClip(Clip* clip);
+  /// Makes `clip` current and a member of the selection; nullptr clears the selection.
+  void SetCurrentClip(Clip* clip);
+  /// Empties the selection; the first sub-clip becomes current (a container without sub-clips applies itself).
+  void ClearSelection();
+  /// Moves the sub-clips so the first starts at 0 and sets the length to the contents; false without sub-clips.
+  bool FitToContents();
+  /// Copies the grid into every sub-clip that is not a container and into the effects.
+  void PropagateGrid();
+  /// Six new frame buffers of the format's size; false when one cannot be made.
+  bool SetVideoFormat(StringId id);
+  /// Stores the audio format here and in every container below.
+  bool SetAudioFormat(StringId id);
+  /// The locator menu of locator `index` (0 … 7): "Set Locator" stores the current time, "Goto Location"
+  /// moves the root time there. Returns 0x80.
+  int SetLocator(int index);
+  /// Sets the frames per second of the id (10 for an unknown id); returns 0x80 through ProcessResult.
+  int SetFrameRate(StringId id);
+
+  // What the renderers and the page read.
+  bool IsContainer() const { return container_; }
+  bool IsRoot() const { return is_root_; }
+  int SubClipCount() const { return sub_count_; }
+  Clip* SubClip(int i) const { return sub_clips_[static_cast<std::size_t>(i)].get(); }
+  Clip* CurrentClip() const { return current_clip_; }
+  int SelectionCount() const { return selection_count_; }
+  Clip* SelectionAt(int i) const { return selection_[static_cast<std::size_t>(i)]; }
+  bool IsSelected(const Clip* clip) const;
+  Clip* AudioMaster() const { return audio_master_; }
+  void SetAudioMaster(Clip* clip) { audio_master_ = clip; }
+  int VideoEffectCount() const { return video_count_; }
+  int AudioEffectCount() const { return audio_count_; }
+  TimedObject* VideoEffect(int i) const { return video_effects_[static_cast<std::size_t>(i)].get(); }
+  TimedObject* AudioEffect(int i) const { return audio_effects_[static_cast<std::size_t>(i)].get(); }
+  TimedObject* CurrentVideoEffect() const { return current_video_; }
+  TimedObject* CurrentAudioEffect() const { return current_audio_; }
+  /// Appends an effect to a chain; false when the chain holds 64 already.
+  bool AppendVideoEffect(std::unique_ptr<TimedObject> effect);
+  bool AppendAudioEffect(std::unique_ptr<TimedObject> effect);
+  Surface* FrameBuffer(int i) const { return frame_buffers_[static_cast<std::size_t>(i)].get(); }
+  Surface* Picture() const { return picture_; }
+  /// Gives the clip its own picture (a still image, a generated frame).
+  void SetPicture(std::unique_ptr<Surface> picture);
+  ClipGenerator* Generator() const { return generator_.get(); }
+  void SetGenerator(std::unique_ptr<ClipGenerator> generator) { generator_ = std::move(generator); }
+  MediaSource* MovieSource() const { return movie_source_.get(); }
+  MediaSource* AviSource() const { return avi_source_.get(); }
+  MediaSource* WaveSource() const { return wave_source_.get(); }
+  void SetSources(std::unique_ptr<MediaSource> movie, std::unique_ptr<MediaSource> avi,
+                  std::unique_ptr<MediaSource> wave);
+  const Rect& FrameRect() const { return frame_rect_; }
+  int FrameRate() const { return frame_rate_; }
+  bool AutoAdjust() const { return auto_adjust_ != 0; }
+  void SetAutoAdjust(bool on) { auto_adjust_ = on ? 1 : 0; }
+  int EffectPanel() const { return effect_panel_; }
+  bool FrameCached() const { return frame_cached_; }
+  void SetFrameCached(bool cached) { frame_cached_ = cached; }
+
+  ClipRecord& Record() { return record_; }
+  const ClipRecord& Record() const { return record_; }
+  const ClipRecord& BackupRecord() const { return backup_; }
+  std::string Name() const;
+  void SetName(const std::string& name);
+  std::string MediaPath() const;
+  void SetMediaPath(const std::string& path);
+
+  /// Active at parent time `t`: start ≤ t ≤ start + length.
+  bool ActiveAt(std::int32_t t) const;
+  bool HasPicture() const;
+  bool HasSound() const;
+  bool Audible() const;
+  bool Visible() const;
+  /// The source time for local time `t`: through the clip time mapper for movie and AVI clips with a
+  /// picture, otherwise `t` itself.
+  std::int32_t SourceTime(std::int32_t t) const;
+  /// Deletes every key of the clip time mapper and sets 0.0 at 0 and 1.0 at the source length.
+  void ResetTimeMapper();
+  /// Declares the rectangle groups, the clip variables heading, the time mapper when `mapper` is set and
+  /// "Pre Effect Opacity".
+  void DeclareClipVariables(bool mapper);
+
+  // The worker and holding it.
+  Worker* GetWorker() const { return worker_.get(); }
+  /// Waits until the root's worker is idle (polling every 10 ms).
+  void WaitForWorker() const;
+  /// Waits for the worker and raises the root's hold count; no previews are posted while it is above 0.
+  void Hold();
+  void Release();
+  int HoldCount() const;
+  std::atomic<int>& BusyBits() { return busy_bits_; }
+  std::atomic<int>& StopFlag() { return stop_flag_; }
+  /// The root clip of this tree.
+  Clip* RootClip();
+  /// The page frame of the root (tool tip, help line); nullptr without a window.
+  PageFrame* Frame() { return window_ ? &frame_ : nullptr; }
+  /// Posts a preview request to the worker unless it is held or a make runs.
+  void PostPreview();
+
+  /// Loading with a nesting limit (sub-arrangements deeper than 64 are refused).
+  int LoadNested(std::FILE* file, int depth);
+  /// True when the last Load met bytes it could not read or trust (short records, bad counts or lengths),
+  /// as opposed to content it could not rebuild (an unknown effect type, a missing media file).
+  bool LoadReadFailed() const { return read_failed_; }
+
+ private:
+  void InitContainer(SurfaceManager* surfaces, Application* application);
+  void AttachControls(SurfaceManager* surfaces, Application* application);
+  void DestroyContents();
+  int RunWorkerCommand(int command);
+  void ClearCachedMarks();
+  void Repaint();
+  int MakeRangeCommand(StringId command);
+  int ChooseFormat(StringId command);
+
+  std::unique_ptr<ClipGenerator> generator_;
+  Surface* picture_ = nullptr;
+  std::unique_ptr<Surface> own_picture_;
+  std::unique_ptr<MediaSource> movie_source_;
+  std::unique_ptr<MediaSource> avi_source_;
+  std::unique_ptr<MediaSource> wave_source_;
+  std::array<std::unique_ptr<Surface>, kFrameBufferCount> frame_buffers_;
+  Clip* audio_master_ = nullptr;
+  Clip* current_clip_ = nullptr;
+  int sub_count_ = 0;
+  std::array<std::unique_ptr<Clip>, kMaxSubClips> sub_clips_;
+  Rect frame_rect_;
+  int selection_count_ = 0;
+  std::array<Clip*, kMaxSubClips> selection_{};
+  int audio_count_ = 0;
+  TimedObject* current_audio_ = nullptr;
+  std::array<std::unique_ptr<TimedObject>, kMaxEffects> audio_effects_;
+  int video_count_ = 0;
+  TimedObject* current_video_ = nullptr;
+  std::array<std::unique_ptr<TimedObject>, kMaxEffects> video_effects_;
+  std::atomic<int> busy_bits_{0};
+  std::atomic<int> stop_flag_{0};
+  bool container_ = false;
+  bool picture_borrowed_ = false;
+  ClipRecord record_{};
+  ClipRecord backup_{};
+  std::uint8_t auto_adjust_ = 1;
+  int effect_panel_ = 0;
+  std::atomic<int> hold_count_{0};
+  int frame_rate_ = 15;
+  bool frame_cached_ = false;
+  bool read_failed_ = false;
+  int child_count_ = 0;
+  std::array<Element*, kMaxClipChildren> children_{};
+  std::array<PushButton, kClipPageControlCount> controls_;
+
+  // Root clip only.
+  bool is_root_ = false;
+  std::unique_ptr<Worker> worker_;
+  std::unique_ptr<Surface> workspace_;
+  PageFrame frame_;
+};
+
+}  // namespace corvex

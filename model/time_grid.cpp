@@ -1,0 +1,133 @@
+#include "model/time_grid.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/global_settings.h"
+#include "app/message_box.h"
+
+namespace corvex {
+
+namespace {
+constexpr StringId kGridCaption = 636;
+constexpr StringId kControlCaptions[5] = {336, 338, 635, 337, 339};
+constexpr int kUnitSizes[] = {1, 2, 4, 8, 16, 32, 64};
+constexpr int kUnitsPerBar[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+}  // namespace
+
+TimeGrid::TimeGrid() = default;
+
+void TimeGrid::AttachTo(Element* owner, SurfaceManager* surfaces, Application* application) {
+  Attach(owner, surfaces, application, kGridCaption, kGridCaption);
+  for (int i = 0; i < 5; ++i) controls_[i].Attach(this, surfaces, application, kControlCaptions[i], kControlCaptions[i]);
+  RestoreDefaults();
+}
+
+void TimeGrid::RestoreDefaults() {
+  settings_ = GridSettings{};
+  backup_ = settings_;
+  grid_pending_ = false;
+}
+
+double TimeGrid::Step() const {
+  // A tempo outside the dialog's range can only come from a damaged file; it counts as 60.
+  const double bpm = settings_.beats_per_minute;
+  const double beat = std::isfinite(bpm) && bpm >= 1.0 ? 60000.0 / bpm : 1000.0;
+  switch (settings_.quantize) {
+    case 159: return 10;
+    case 634: return 1000.0 / 30;
+    case 633: return 40;
+    case 632: return 1000.0 / 24;
+    case 631: return 50;
+    case 588: return 1000.0 / 15;
+    case 160: return 100;
+    case 161: return 1000;
+    case 162:
+      // A unit size of 0 can only come from a damaged file; the bar then counts as quarter notes.
+      return beat * settings_.units_per_bar * 4 / (settings_.unit_size != 0 ? settings_.unit_size : 4);
+    case 163: return beat * 2;
+    case 164: return beat;
+    case 165: return beat * 0.5;
+    case 166: return beat * 0.25;
+    case 167: return beat * 0.125;
+    case 168: return beat * 0.0625;
+    default: return 100;
+  }
+}
+
+std::int32_t TimeGrid::Snap(std::int32_t t) const {
+  if (settings_.quantize == kQuantizeOff) return t;
+  const double step = Step();
+  if (!(step > 0) || !std::isfinite(step)) return t;
+  const double snapped = step * std::trunc((t + step * 0.499999) / step);
+  if (snapped >= 2147483647.0) return 2147483647;
+  if (snapped <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<std::int32_t>(snapped);
+}
+
+std::int32_t TimeGrid::StepLength() const {
+  const double step = Step();
+  return Snap(std::isfinite(step) && step < 2147483647.0 ? static_cast<std::int32_t>(step) : 2147483647);
+}
+
+void TimeGrid::Commit() {
+  backup_ = settings_;
+  grid_pending_ = false;
+}
+
+void TimeGrid::Revert() {
+  if (grid_pending_) settings_ = backup_;
+  grid_pending_ = false;
+}
+
+int TimeGrid::ChangeTempo() {
+  auto entered = AppDialogs().AskNumber(Text(336), Text(336), settings_.beats_per_minute, 10.0, 240.0);
+  if (!entered) return 0;
+  double bpm = *entered;
+  if (bpm < 10.0) bpm = 10.0;
+  if (bpm > 240.0) bpm = 240.0;
+  if (bpm == settings_.beats_per_minute) return 0;
+  settings_.beats_per_minute = bpm;
+  grid_pending_ = true;
+  return kResultChanged;
+}
+
+int TimeGrid::ChooseFromMenu(std::int32_t* field, const int* values, std::size_t count, bool labels_are_ids) {
+  std::vector<MenuItem> menu;
+  for (std::size_t i = 0; i < count; ++i) {
+    char label[16];
+    std::snprintf(label, sizeof label, "%d", values[i]);
+    menu.emplace_back(values[i], labels_are_ids ? Text(values[i]) : std::string(label));
+    menu.back().checked = values[i] == *field;
+  }
+  const int chosen = AppDialogs().PopupMenu(menu);
+  bool listed = false;
+  for (std::size_t i = 0; i < count; ++i) listed |= values[i] == chosen;
+  if (!listed || chosen == *field) return 0;
+  *field = chosen;
+  grid_pending_ = true;
+  return kResultChanged;
+}
+
+bool TimeGrid::OnCommand(HostWindow* window, StringId command, int* out_flags) {
+  int flags = 0;
+  switch (command) {
+    case 336: flags = ChangeTempo(); break;
+    case 337: flags = ChooseFromMenu(&settings_.units_per_bar, kUnitsPerBar, std::size(kUnitsPerBar), false); break;
+    case 338: flags = ChooseFromMenu(&settings_.unit_size, kUnitSizes, std::size(kUnitSizes), false); break;
+    case 339:
+      flags = ChooseFromMenu(&settings_.quantize, kQuantizeModes, std::size(kQuantizeModes), true);
+      break;
+    default: return Control::OnCommand(window, command, out_flags);
+  }
+  // The owner spreads the grid over everything it holds.
+  if (parent_) {
+    int owner_flags = 0;
+    parent_->OnCommand(window, kGridCaption, &owner_flags);
+    flags |= owner_flags;
+  }
+  if (out_flags) *out_flags = flags;
+  return true;
+}
+
+}  // namespace corvex

@@ -1,0 +1,420 @@
+#include "model/clip.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/support/fake_window.h"
+#include "tests/support/project_builders.h"
+#include "tests/support/test_env.h"
+
+namespace corvex {
+namespace {
+
+using test::PlainClip;
+
+TEST(Clip, NewPlainClipDefaults) {
+  Clip c;
+  EXPECT_EQ(c.GetStart(), 0);
+  EXPECT_EQ(c.GetLength(), 10000);
+  EXPECT_EQ(c.GetOffset(), 0);
+  EXPECT_TRUE(c.Pending());
+  EXPECT_FALSE(c.IsContainer());
+  EXPECT_EQ(c.MovieSource(), nullptr);
+  EXPECT_EQ(c.AviSource(), nullptr);
+  EXPECT_EQ(c.WaveSource(), nullptr);
+  EXPECT_EQ(c.Picture(), nullptr);
+  const ClipRecord& r = c.Record();
+  EXPECT_EQ(r.audio_format, 95);
+  EXPECT_EQ(r.video_format, 82);
+  EXPECT_EQ(r.frame_rate, 134);
+  EXPECT_EQ(r.make_audio, 1);
+  EXPECT_EQ(r.auto_adjust, 1);
+  EXPECT_EQ(r.audio_master_index, -1);
+  EXPECT_EQ(c.FrameRate(), 15);
+  EXPECT_EQ(std::memcmp(&c.Record(), &c.BackupRecord(), sizeof(ClipRecord)), 0);
+}
+
+TEST(Clip, ContainerHasSixFrameBuffersOfItsFormat) {
+  auto c = Clip::MakeContainer();
+  ASSERT_TRUE(c->IsContainer());
+  for (int i = 0; i < kFrameBufferCount; ++i) {
+    ASSERT_NE(c->FrameBuffer(i), nullptr);
+    EXPECT_EQ(c->FrameBuffer(i)->Width(), 320);
+    EXPECT_EQ(c->FrameBuffer(i)->Height(), 240);
+  }
+  EXPECT_TRUE(c->SetVideoFormat(321));
+  EXPECT_EQ(c->FrameBuffer(5)->Width(), 720);
+  EXPECT_EQ(c->FrameBuffer(5)->Height(), 480);
+  EXPECT_EQ(c->FrameRect(), (Rect{0, 0, 720, 480}));
+  EXPECT_EQ(c->Record().video_format, 321);
+  EXPECT_EQ(c->BackupRecord().video_format, 321);
+  EXPECT_EQ(c->Picture(), c->FrameBuffer(0));  // a sub-arrangement shows its composite
+  EXPECT_TRUE(c->SetVideoFormat(12345));      // unknown ids fall back to 320 × 240
+  EXPECT_EQ(c->FrameBuffer(0)->Width(), 320);
+}
+
+TEST(Clip, ActiveSpanIncludesBothEnds) {
+  auto c = PlainClip("a", 1000, 500);
+  struct Case {
+    std::int32_t t;
+    bool active;
+  };
+  for (const Case k : {Case{999, false}, Case{1000, true}, Case{1250, true}, Case{1500, true}, Case{1501, false}}) {
+    EXPECT_EQ(c->ActiveAt(k.t), k.active) << k.t;
+  }
+  auto far = PlainClip("far", 2147483000, 10000);
+  EXPECT_TRUE(far->ActiveAt(2147483647));
+}
+
+TEST(Clip, SetOffsetKeepsTheEnd) {
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(PlainClip("a", 1000, 3000));
+  Clip* c = root->SubClip(0);
+  c->SetRange(1000, 3000);  // AddSubClip fitted the container; place the clip again
+  EXPECT_EQ(c->SetOffset(200), 0x10);
+  EXPECT_EQ(c->GetStart(), 1200);
+  EXPECT_EQ(c->GetLength(), 2800);
+  EXPECT_EQ(c->GetOffset(), 200);
+  EXPECT_EQ(c->GetStart() + c->GetLength(), 4000);
+  EXPECT_EQ(c->Record().start, 1200);
+  EXPECT_EQ(c->Record().length, 2800);
+  EXPECT_EQ(c->Record().offset, 200);
+}
+
+TEST(Clip, TimePropagatesWithOffsetAndStart) {
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(PlainClip("a", 0, 5000));
+  Clip* c = root->SubClip(0);
+  c->SetStart(1000);
+  c->SetOffset(0);
+  root->SetCurrentTime(2500);
+  EXPECT_EQ(c->CurrentTime(), 1500);
+  EXPECT_EQ(c->Variables().CurrentTime(), 1500);
+}
+
+TEST(Clip, UndoKeepsAMoveButRevertsOtherRecordFields) {
+  auto c = PlainClip("a", 0, 1000);
+  c->Apply();
+  c->SetStart(500);
+  c->Record().track = 3;
+  c->Record().audio_mute = 1;
+  c->SetPending(true);
+  EXPECT_EQ(c->Undo(), 0x80);
+  EXPECT_EQ(c->GetStart(), 500);
+  EXPECT_EQ(c->Record().start, 500);
+  EXPECT_EQ(c->Record().track, 0);
+  EXPECT_EQ(c->Record().audio_mute, 0);
+  EXPECT_FALSE(c->Pending());
+}
+
+TEST(Clip, UndoWithoutPendingChangesLeavesTheRecord) {
+  auto c = PlainClip("a", 0, 1000);
+  c->Apply();
+  c->Record().track = 2;
+  EXPECT_FALSE(c->Pending());
+  c->Undo();
+  EXPECT_EQ(c->Record().track, 2);
+}
+
+TEST(Clip, ApplyCommitsVariablesAndUndoRevertsThem) {
+  auto c = test::SubArrangement("s");
+  c->Apply();
+  c->Variables().SetKey(45, 0, 0.25);
+  c->SetPending(true);
+  c->Undo();
+  EXPECT_EQ(c->Variables().At(c->Variables().FindById(45)).KeyCount(), 0);
+  c->Variables().SetKey(45, 0, 0.25);
+  c->Apply();
+  c->SetPending(true);
+  c->Undo();
+  EXPECT_DOUBLE_EQ(c->Variables().ValueAt(45, 0), 0.25);
+}
+
+TEST(Clip, AddSubClipSelectsAppliesAndCopiesTheGrid) {
+  auto root = Clip::MakeDetachedRoot();
+  GridSettings g;
+  g.quantize = 164;
+  g.beats_per_minute = 120;
+  root->Grid().SetSettings(g);
+  EXPECT_EQ(root->AddSubClip(PlainClip("a", 0, 1000)), 0x80);
+  EXPECT_EQ(root->AddSubClip(PlainClip("b", 0, 2000)), 0x80);
+  Clip* b = root->SubClip(1);
+  EXPECT_EQ(root->CurrentClip(), b);
+  EXPECT_EQ(root->SelectionCount(), 1);
+  EXPECT_EQ(root->SelectionAt(0), b);
+  EXPECT_FALSE(b->Pending());
+  EXPECT_EQ(b->Grid().Settings().quantize, 164);
+  EXPECT_EQ(b->Parent(), root.get());
+  EXPECT_EQ(root->GetLength(), 10000);  // adding does not fit the container; applying does
+  root->Apply();
+  EXPECT_EQ(root->GetLength(), 2000);
+}
+
+TEST(Clip, ContainerRefusesThe513thSubClip) {
+  auto root = Clip::MakeDetachedRoot();
+  for (int i = 0; i < kMaxSubClips; ++i) ASSERT_EQ(root->AddSubClip(PlainClip("c", 0, 100)), 0x80);
+  EXPECT_EQ(root->AddSubClip(PlainClip("one too many", 0, 100)), 0);
+  EXPECT_EQ(root->SubClipCount(), kMaxSubClips);
+}
+
+TEST(Clip, SelectionRules) {
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(PlainClip("a", 0, 1000));
+  root->AddSubClip(PlainClip("b", 0, 1000));
+  root->AddSubClip(PlainClip("c", 0, 1000));
+  Clip* a = root->SubClip(0);
+  Clip* c = root->SubClip(2);
+  root->SetCurrentClip(a);
+  EXPECT_EQ(root->CurrentClip(), a);
+  EXPECT_EQ(root->SelectionCount(), 2);
+  root->SetCurrentClip(a);
+  EXPECT_EQ(root->SelectionCount(), 2);  // no duplicates
+  root->ClearSelection();
+  EXPECT_EQ(root->CurrentClip(), a);  // the first sub-clip
+  EXPECT_EQ(root->SelectionCount(), 1);
+  root->SetCurrentClip(c);
+  root->DeleteSubClip(c);
+  EXPECT_EQ(root->SubClipCount(), 2);
+  EXPECT_EQ(root->CurrentClip(), a);
+}
+
+TEST(Clip, DeletingTheAudioMasterLeavesNone) {
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(PlainClip("a", 0, 1000));
+  root->SetAudioMaster(root->SubClip(0));
+  root->DeleteSubClip(root->SubClip(0));
+  EXPECT_EQ(root->AudioMaster(), nullptr);
+  EXPECT_EQ(root->SubClipCount(), 0);
+}
+
+TEST(Clip, FitToContentsMovesClipsAndSetsTheMakeRange) {
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(PlainClip("a", 0, 1000));
+  root->AddSubClip(PlainClip("b", 0, 1000));
+  root->SubClip(0)->SetRange(2000, 1500);
+  root->SubClip(1)->SetRange(2500, 1500);
+  EXPECT_TRUE(root->FitToContents());
+  EXPECT_EQ(root->SubClip(0)->GetStart(), 0);
+  EXPECT_EQ(root->SubClip(1)->GetStart(), 500);
+  EXPECT_EQ(root->GetLength(), 2000);
+  EXPECT_EQ(root->Record().make_start, 0);
+  EXPECT_EQ(root->Record().make_end, 2000);
+  EXPECT_EQ(root->BackupRecord().make_end, 2000);
+  auto empty = Clip::MakeContainer();
+  EXPECT_FALSE(empty->FitToContents());
+}
+
+TEST(Clip, FitToContentsWithAutoAdjustOffKeepsAndMovesTheMakeRange) {
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(PlainClip("a", 0, 1000));
+  root->SetAutoAdjust(false);
+  root->Record().make_start = 500;
+  root->Record().make_end = 6000;
+  root->SubClip(0)->SetRange(1000, 1000);
+  root->FitToContents();
+  EXPECT_EQ(root->SubClip(0)->GetStart(), 500);  // the make start at 500 is the new 0
+  EXPECT_EQ(root->Record().make_start, 0);
+  EXPECT_EQ(root->Record().make_end, 5500);
+  EXPECT_EQ(root->GetLength(), 5500);
+}
+
+TEST(Clip, FitToContentsBringsTheTimeBackIntoTheRange) {
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(PlainClip("a", 0, 1000));
+  root->SetCurrentTime(5000);
+  root->FitToContents();
+  EXPECT_EQ(root->CurrentTime(), 1000);
+}
+
+TEST(Clip, MakeRangeCommandsAndTheAutoAdjustRule) {
+  test::TestEnv env;
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(PlainClip("a", 0, 4000));
+  root->Apply();
+  int flags = 0;
+  // With auto adjust on, a typed make start holds only until the container is fitted again.
+  env.dialogs.Push(ScriptedAnswer::Number(500));
+  EXPECT_TRUE(root->OnCommand(nullptr, 351, &flags));
+  EXPECT_EQ(root->Record().make_start, 0);
+  EXPECT_EQ(root->Record().make_end, 4000);
+  root->SetAutoAdjust(false);
+  env.dialogs.Push(ScriptedAnswer::Number(500));
+  root->OnCommand(nullptr, 351, &flags);
+  EXPECT_EQ(flags, 0x80);
+  EXPECT_EQ(root->SubClip(0)->GetStart(), 0);
+  EXPECT_EQ(root->Record().make_start, 500);
+  env.dialogs.Push(ScriptedAnswer::Number(3000));
+  root->OnCommand(nullptr, 352, &flags);
+  EXPECT_EQ(root->Record().make_end, 3000);
+  // Out of the allowed span: nothing changes.
+  struct Case {
+    StringId command;
+    double value;
+  };
+  for (const Case k : {Case{351, 3000}, Case{351, -1}, Case{352, 500}, Case{352, 4001}}) {
+    env.dialogs.Push(ScriptedAnswer::Number(k.value));
+    root->OnCommand(nullptr, k.command, &flags);
+    EXPECT_EQ(flags, 0) << k.command << " " << k.value;
+  }
+  EXPECT_EQ(root->Record().make_start, 500);
+  EXPECT_EQ(root->Record().make_end, 3000);
+  root->OnCommand(nullptr, 340, &flags);  // auto adjust on again
+  EXPECT_TRUE(root->AutoAdjust());
+  EXPECT_EQ(root->Record().make_start, 0);
+  EXPECT_EQ(root->Record().make_end, 4000);
+}
+
+TEST(Clip, BackwardAndForewardMoveByOneGridStep) {
+  auto root = Clip::MakeDetachedRoot();
+  GridSettings g;
+  g.quantize = 634;  // Sec/30
+  root->Grid().SetSettings(g);
+  root->SetCurrentTime(1000);
+  int flags = 0;
+  root->OnCommand(nullptr, 348, &flags);
+  EXPECT_EQ(root->CurrentTime(), 1033);
+  root->OnCommand(nullptr, 347, &flags);
+  root->OnCommand(nullptr, 347, &flags);
+  EXPECT_EQ(root->CurrentTime(), 967);
+  EXPECT_EQ(flags, 0x80);
+}
+
+TEST(Clip, LocatorsStoreAndGo) {
+  test::TestEnv env;
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(PlainClip("a", 0, 9000));
+  root->SetCurrentTime(4200);
+  env.dialogs.Push(ScriptedAnswer::Menu(472));
+  EXPECT_EQ(root->SetLocator(3), 0x80);
+  EXPECT_EQ(root->Record().locators[3], 4200);
+  root->SetCurrentTime(100);
+  env.dialogs.Push(ScriptedAnswer::Menu(192));
+  root->SetLocator(3);
+  EXPECT_EQ(root->CurrentTime(), 4200);
+  EXPECT_EQ(root->SetLocator(8), 0);
+}
+
+TEST(Clip, FormatsAndFrameRates) {
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(test::SubArrangement("inner"));
+  root->SetAudioFormat(93);
+  EXPECT_EQ(root->Record().audio_format, 93);
+  EXPECT_EQ(root->SubClip(0)->Record().audio_format, 93);
+  EXPECT_EQ(root->SubClip(0)->BackupRecord().audio_format, 93);
+  struct Case {
+    StringId id;
+    int fps;
+  };
+  for (const Case k : {Case{128, 1}, Case{136, 30}, Case{638, 24}, Case{999, 10}}) {
+    root->SetFrameRate(k.id);
+    EXPECT_EQ(root->FrameRate(), k.fps) << k.id;
+    EXPECT_EQ(root->Record().frame_rate, k.id);
+  }
+}
+
+TEST(Clip, FormatChoosersOfferTheTablesInOrder) {
+  test::TestEnv env;
+  auto root = Clip::MakeDetachedRoot();
+  int flags = 0;
+  env.dialogs.Push(ScriptedAnswer::Menu(85));
+  root->OnCommand(nullptr, 356, &flags);
+  EXPECT_EQ(root->FrameBuffer(0)->Width(), 640);
+  std::vector<int> ids;
+  for (const MenuItem& m : env.dialogs.Asked().back().menu) ids.push_back(m.id);
+  EXPECT_EQ(ids, (std::vector<int>{80, 81, 82, 639, 640, 83, 84, 85, 86, 321, 320}));
+  env.dialogs.Push(ScriptedAnswer::Menu(136));
+  root->OnCommand(nullptr, 358, &flags);
+  EXPECT_EQ(root->FrameRate(), 30);
+  env.dialogs.Push(ScriptedAnswer::Cancel());
+  root->OnCommand(nullptr, 357, &flags);
+  EXPECT_EQ(root->Record().audio_format, 95);
+  ids.clear();
+  for (const MenuItem& m : env.dialogs.Asked().back().menu) ids.push_back(m.id);
+  EXPECT_EQ(ids, (std::vector<int>{93, 92, 121, 120, 91, 90, 122, 95}));
+}
+
+TEST(Clip, MutesToggleAndDerivedTests) {
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(PlainClip("a", 0, 1000));
+  Clip* a = root->SubClip(0);
+  EXPECT_FALSE(root->HasPicture());
+  a->SetPicture(Surface::Create(4, 4));
+  EXPECT_TRUE(a->HasPicture());
+  EXPECT_TRUE(root->HasPicture());
+  EXPECT_TRUE(root->Visible());
+  int flags = 0;
+  a->OnCommand(nullptr, 369, &flags);
+  EXPECT_EQ(flags, 0x10);
+  EXPECT_FALSE(a->Visible());
+  EXPECT_FALSE(root->Visible());
+  EXPECT_TRUE(root->HasPicture());
+  EXPECT_FALSE(root->Audible());
+}
+
+TEST(Clip, ResetEmptiesTheTree) {
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(PlainClip("a", 0, 1000));
+  root->SetName("project");
+  root->Reset();
+  EXPECT_EQ(root->SubClipCount(), 0);
+  EXPECT_EQ(root->Name(), "");
+  EXPECT_EQ(root->CurrentClip(), nullptr);
+  EXPECT_EQ(root->GetLength(), 10000);
+  EXPECT_TRUE(root->IsContainer());
+}
+
+TEST(Clip, HoldStopsPreviewRequests) {
+  test::TestEnv env;
+  test::FakeWindow window;
+  int previews = 0;
+  Jobs().preview = [&previews](Clip&) { ++previews; };
+  {
+    auto root = Clip::MakeRoot(&window, nullptr, nullptr, nullptr);
+    root->GetWorker()->WaitUntilIdle();
+    previews = 0;
+    root->Hold();
+    EXPECT_EQ(root->HoldCount(), 1);
+    root->SetCurrentTime(100);
+    root->GetWorker()->WaitUntilIdle();
+    EXPECT_EQ(previews, 0);
+    root->Release();
+    root->SetCurrentTime(200);
+    root->GetWorker()->WaitUntilIdle();
+    EXPECT_EQ(previews, 1);
+    root->BusyBits() = 1;  // a make runs: no previews either
+    root->SetCurrentTime(300);
+    root->GetWorker()->WaitUntilIdle();
+    EXPECT_EQ(previews, 1);
+    root->BusyBits() = 0;
+  }
+  Jobs().preview = nullptr;
+}
+
+TEST(Clip, RootWithWindowStartsTimerAndReportsStartup) {
+  test::TestEnv env;
+  test::FakeWindow window;
+  std::vector<StringId> lines;
+  auto root = Clip::MakeRoot(&window, nullptr, nullptr, [&lines](StringId id) { lines.push_back(id); });
+  EXPECT_EQ(lines, (std::vector<StringId>{574, 323, 584, 555, 560, 556, 593, 220}));
+  EXPECT_EQ(window.timers.at(1), 500);
+  EXPECT_NE(root->GetWorker(), nullptr);
+  EXPECT_TRUE(root->ShowTooltip(342, 0, 0, 5, 5));
+  EXPECT_EQ(root->Frame()->Tip().text, 342);
+  root.reset();
+  EXPECT_EQ(window.timers.count(1), 0u);
+}
+
+TEST(Clip, ChildrenAreKeptOnceAndAtMost256) {
+  std::vector<std::unique_ptr<Element>> elements;  // outlive the clip that lists them
+  Clip c;
+  for (int i = 0; i < 300; ++i) elements.push_back(std::make_unique<Element>());
+  int added = 0;
+  for (auto& e : elements) added += c.AddChild(e.get()) ? 1 : 0;
+  EXPECT_TRUE(c.AddChild(elements[0].get()));  // already there counts as success
+  EXPECT_LE(added, 256);
+  EXPECT_FALSE(c.AddChild(elements[299].get()));
+}
+
+}  // namespace
+}  // namespace corvex

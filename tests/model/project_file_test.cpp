@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <algorithm>
+#include <filesystem>
+#include <unistd.h>
+
+#include "model/clip.h"
+#include "model/project.h"
+#include "model/project_info.h"
+#include "model/record_io.h"
+#include "tests/support/fake_window.h"
+#include "tests/support/project_builders.h"
+#include "tests/support/test_env.h"
+
+namespace corvex {
+namespace {
+
+using test::PlainClip;
+using test::SavedBytes;
+using test::StreamOf;
+
+std::uint32_t U32At(const std::vector<unsigned char>& b, std::size_t at) {
+  std::uint32_t v;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+void PutU32(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+/// A project of a sub-arrangement (with keys) holding two plain clips, and a plain clip at the top.
+std::unique_ptr<Clip> NestedProject() {
+  auto root = Clip::MakeDetachedRoot();
+  root->SetName("show.tap");
+  auto sub = test::SubArrangement("inner");
+  sub->Variables().SetKey(45, 0, 0.25);
+  sub->Variables().SetKey(45, 1500, 0.75);
+  sub->Variables().SetKey("IDS_START_OPACITY", 200, -0.5);
+  root->AddSubClip(std::move(sub));
+  Clip* inner = root->SubClip(0);
+  inner->AddSubClip(PlainClip("x", 0, 3000, 0));
+  inner->AddSubClip(PlainClip("y", 500, 1000, 1));
+  root->AddSubClip(PlainClip("top", 250, 4000, 2));
+  GridSettings g;
+  g.quantize = 162;
+  g.beats_per_minute = 90;
+  root->Grid().SetSettings(g);
+  root->PropagateGrid();
+  root->Record().locators[7] = 1234;
+  root->SetFrameRate(136);
+  root->SetVideoFormat(85);
+  root->Apply();
+  return root;
+}
+
+TEST(ProjectFile, EmptyProjectIsOneRecordAndAnEmptySet) {
+  auto root = Clip::MakeDetachedRoot();
+  const auto bytes = SavedBytes(*root);
+  ASSERT_EQ(bytes.size(), 5800u + 8u);
+  EXPECT_EQ(U32At(bytes, 0), 5800u);
+  EXPECT_EQ(U32At(bytes, 564), 0u);     // no sub-clips
+  EXPECT_EQ(U32At(bytes, 568), 1u);     // container
+  EXPECT_EQ(U32At(bytes, 1152), 0xFFFFFFFFu);  // no audio master
+  EXPECT_EQ(U32At(bytes, 5800), 8u);
+  EXPECT_EQ(U32At(bytes, 5804), 0u);
+  double bpm;
+  std::memcpy(&bpm, bytes.data() + 1096, 8);
+  EXPECT_EQ(bpm, 60.0);
+  EXPECT_EQ(U32At(bytes, 1112), 158u);
+  EXPECT_EQ(bytes[1172], 1);
+  for (std::size_t i = 1180; i < 5800; ++i) ASSERT_EQ(bytes[i], 0) << i;
+
+  auto again = Clip::MakeDetachedRoot();
+  std::FILE* f = StreamOf(bytes);
+  EXPECT_EQ(again->Load(f), 1);
+  std::fclose(f);
+  EXPECT_EQ(SavedBytes(*again), bytes);
+}
+
+TEST(ProjectFile, NestedProjectLoadsBackToIdenticalRecords) {
+  auto root = NestedProject();
+  const auto bytes = SavedBytes(*root);
+  auto loaded = Clip::MakeDetachedRoot();
+  std::FILE* f = StreamOf(bytes);
+  EXPECT_EQ(loaded->Load(f), 0);  // the plain clips have no media to import …
+  EXPECT_FALSE(loaded->LoadReadFailed());  // … but every record was read
+  std::fclose(f);
+  EXPECT_EQ(SavedBytes(*loaded), bytes);
+  ASSERT_EQ(loaded->SubClipCount(), 2);
+  Clip* inner = loaded->SubClip(0);
+  EXPECT_TRUE(inner->IsContainer());
+  EXPECT_EQ(inner->Type(), kTypeSubArrangement);
+  EXPECT_EQ(inner->SubClipCount(), 2);
+  EXPECT_DOUBLE_EQ(inner->Variables().ValueAt(45, 750), 0.5);
+  EXPECT_EQ(inner->SubClip(1)->Record().track, 1);
+  EXPECT_EQ(loaded->SubClip(1)->Name(), "top");
+  EXPECT_EQ(loaded->FrameRate(), 30);
+  EXPECT_EQ(loaded->FrameBuffer(0)->Width(), 640);
+  EXPECT_EQ(loaded->Record().locators[7], 1234);
+  EXPECT_EQ(loaded->Grid().Settings().quantize, 162);
+  EXPECT_EQ(loaded->SubClip(1)->Grid().Settings().beats_per_minute, 90);
+  EXPECT_EQ(inner->SubClip(0)->Grid().Settings().beats_per_minute, 60);  // nested containers keep their own
+  EXPECT_FALSE(loaded->Pending());
+}
+
+TEST(ProjectFile, RecordLengthRules) {
+  auto root = Clip::MakeDetachedRoot();
+  root->SetName("name");
+  root->Record().make_audio = 0;
+  root->SetAutoAdjust(false);
+  auto bytes = SavedBytes(*root);
+
+  // A length beyond the record is refused.
+  auto too_long = bytes;
+  PutU32(too_long, 0, 6000);
+  auto a = Clip::MakeDetachedRoot();
+  std::FILE* f = StreamOf(too_long);
+  EXPECT_EQ(a->Load(f), 0);
+  EXPECT_TRUE(a->LoadReadFailed());
+  std::fclose(f);
+  EXPECT_TRUE(a->IsContainer());
+
+  // An older, shorter record loads with every field from its end on zero.
+  std::vector<unsigned char> short_record(bytes.begin(), bytes.begin() + 1200);
+  PutU32(short_record, 0, 1200);
+  short_record.insert(short_record.end(), bytes.begin() + 5800, bytes.end());
+  auto b = Clip::MakeDetachedRoot();
+  f = StreamOf(short_record);
+  EXPECT_EQ(b->Load(f), 1);
+  std::fclose(f);
+  EXPECT_EQ(b->Name(), "name");
+  EXPECT_EQ(b->Record().make_audio, 0);
+  EXPECT_EQ(b->Record().auto_adjust, 0);
+  const auto reloaded = SavedBytes(*b);
+  for (std::size_t i = 1200; i < 5800; ++i) {
+    if (i >= 1152 && i < 1180) continue;  // refreshed by Save
+    ASSERT_EQ(reloaded[i], 0) << i;
+  }
+
+  // A length of 4 or less, and a file that ends inside the record.
+  for (std::uint32_t len : {0u, 4u}) {
+    auto tiny = bytes;
+    PutU32(tiny, 0, len);
+    auto c = Clip::MakeDetachedRoot();
+    f = StreamOf(tiny);
+    EXPECT_EQ(c->Load(f), 0) << len;
+    std::fclose(f);
+  }
+  std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + 3000);
+  auto d = Clip::MakeDetachedRoot();
+  f = StreamOf(cut);
+  EXPECT_EQ(d->Load(f), 0);
+  EXPECT_TRUE(d->LoadReadFailed());
+  std::fclose(f);
+}
+
+TEST(ProjectFile, CountsFromTheFileAreNotTrusted) {
+  auto root = Clip::MakeDetachedRoot();
+  auto bytes = SavedBytes(*root);
+  struct Case {
+    std::int32_t count;
+  };
+  for (const Case k : {Case{513}, Case{-1}, Case{512}, Case{100000}}) {
+    auto damaged = bytes;
+    PutU32(damaged, 564, static_cast<std::uint32_t>(k.count));
+    auto c = Clip::MakeDetachedRoot();
+    std::FILE* f = StreamOf(damaged);
+    EXPECT_EQ(c->Load(f), 0) << k.count;
+    std::fclose(f);
+    EXPECT_TRUE(c->LoadReadFailed());
+    EXPECT_EQ(c->SubClipCount(), 0) << k.count;  // nothing built from bytes that are not there
+  }
+}
+
+TEST(ProjectFile, NestingDeeperThan64IsRefused) {
+  auto root = Clip::MakeDetachedRoot();
+  Clip* level = root.get();
+  for (int i = 0; i < 70; ++i) {
+    level->AddSubClip(test::SubArrangement("level"));
+    level = level->SubClip(0);
+  }
+  const auto bytes = SavedBytes(*root);
+  auto loaded = Clip::MakeDetachedRoot();
+  std::FILE* f = StreamOf(bytes);
+  EXPECT_EQ(loaded->Load(f), 0);
+  std::fclose(f);
+  EXPECT_TRUE(loaded->LoadReadFailed());
+  int depth = 0;
+  for (Clip* c = loaded.get(); c->SubClipCount() > 0; c = c->SubClip(0)) ++depth;
+  EXPECT_LE(depth, kMaxNesting + 1);
+}
+
+TEST(ProjectFile, UnknownEffectRecordsAreSkippedAndTheRestLoads) {
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(test::SubArrangement("after"));
+  auto bytes = SavedBytes(*root);
+  // Claim one video effect of type 103 on the root and put its records (an empty set) after the root's set.
+  PutU32(bytes, 572, 1);
+  PutU32(bytes, 836, 103);
+  std::vector<unsigned char> effect{8, 0, 0, 0, 1, 0, 0, 0};
+  std::vector<unsigned char> header(368, 0);
+  PutU32(header, 0, 368);
+  PutU32(header, 4, 1);
+  std::memcpy(header.data() + 32, "IDS_OPACITY", 11);
+  std::vector<unsigned char> key(16, 0);
+  effect.insert(effect.end(), header.begin(), header.end());
+  effect.insert(effect.end(), key.begin(), key.end());
+  bytes.insert(bytes.begin() + 5808, effect.begin(), effect.end());
+  auto loaded = Clip::MakeDetachedRoot();
+  std::FILE* f = StreamOf(bytes);
+  EXPECT_EQ(loaded->Load(f), 0);  // the effect could not be rebuilt …
+  EXPECT_FALSE(loaded->LoadReadFailed());  // … but its records were stepped over
+  std::fclose(f);
+  ASSERT_EQ(loaded->SubClipCount(), 1);
+  EXPECT_EQ(loaded->SubClip(0)->Name(), "after");
+  EXPECT_EQ(loaded->VideoEffectCount(), 0);
+}
+
+TEST(ProjectFile, RandomBytesNeverCrash) {
+  std::uint32_t seed = 12345;
+  for (int round = 0; round < 200; ++round) {
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(round * 97 % 20000));
+    for (auto& b : bytes) {
+      seed = seed * 1103515245u + 12345u;
+      b = static_cast<unsigned char>(seed >> 24);
+    }
+    if (bytes.size() >= 4) PutU32(bytes, 0, 5800);
+    auto c = Clip::MakeDetachedRoot();
+    std::FILE* f = StreamOf(bytes);
+    c->Load(f);
+    std::fclose(f);
+    EXPECT_TRUE(c->IsContainer());
+  }
+}
+
+TEST(ProjectFile, SaveReplacesTheFileOnlyWhenEverythingWasWritten) {
+  test::TestEnv env;
+  auto root = NestedProject();
+  const std::string path = env.Path("show.tap");
+  ASSERT_TRUE(SaveProjectFile(*root, path));
+  const std::string good = env.ReadFile(path);
+  EXPECT_EQ(good.size(), SavedBytes(*root).size());
+  // A folder cannot take the temporary file: the save fails and the old project stays.
+  std::filesystem::permissions(env.Path(""), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  if (::access(env.Path("probe").c_str(), F_OK) != 0 && ::geteuid() != 0) {
+    EXPECT_FALSE(SaveProjectFile(*root, path));
+    EXPECT_EQ(env.ReadFile(path), good);
+  }
+  std::filesystem::permissions(env.Path(""), std::filesystem::perms::owner_all);
+  EXPECT_FALSE(SaveProjectFile(*root, env.Path("no/such/folder/x.tap")));
+  EXPECT_EQ(env.ReadFile(path), good);
+  for (const auto& entry : std::filesystem::directory_iterator(env.Path(""))) {
+    EXPECT_EQ(entry.path().string().find(".saving-"), std::string::npos) << entry.path();
+  }
+}
+
+TEST(ProjectFile, LoadOutcomeTellsReadFromRebuilt) {
+  test::TestEnv env;
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(test::SubArrangement("s"));
+  const std::string path = env.Path("p.tap");
+  ASSERT_TRUE(SaveProjectFile(*root, path));
+  auto loaded = Clip::MakeDetachedRoot();
+  LoadOutcome o = LoadProjectFile(*loaded, path);
+  EXPECT_TRUE(o.opened && o.read_whole && o.rebuilt);
+  env.WriteFile(path, env.ReadFile(path) + "trailing");
+  o = LoadProjectFile(*loaded, path);
+  EXPECT_FALSE(o.read_whole);
+  o = LoadProjectFile(*loaded, env.Path("missing.tap"));
+  EXPECT_FALSE(o.opened);
+}
+
+TEST(ProjectInfo, OneLinePerClipIndentedByDepth) {
+  auto root = NestedProject();
+  const std::string info = DescribeTree(*root);
+  EXPECT_EQ(info.substr(0, info.find('\n')),
+            "\"show.tap\" type=0 start=0 length=4250 offset=0 track=0 mute=-- container=1 video=[] audio=[] vars=[]");
+  EXPECT_NE(info.find("\n  \"inner\" type=412 start=0 length=3000 offset=0 track=0 mute=-- container=1"), std::string::npos);
+  EXPECT_NE(info.find("IDS_SRC_L:2"), std::string::npos);
+  EXPECT_NE(info.find("IDS_START_OPACITY:1"), std::string::npos);
+  EXPECT_NE(info.find("\n    \"y\" type=0 start=500 length=1000 offset=0 track=1"), std::string::npos);
+  EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 5);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Project commands and their questions
+
+class ProjectCommands : public ::testing::Test {
+ protected:
+  ProjectCommands() : root(Clip::MakeRoot(&window, nullptr, nullptr, nullptr)) {}
+  int Run(StringId command) {
+    int flags = 0;
+    root->OnCommand(&window, command, &flags);
+    return flags;
+  }
+  void AddClip() { root->AddSubClip(PlainClip("c", 0, 1000)); }
+  test::TestEnv env;
+  test::FakeWindow window;
+  std::unique_ptr<Clip> root;
+};
+
+TEST_F(ProjectCommands, SaveAsForcesTheExtensionAndNamesTheProject) {
+  AddClip();
+  root->SetPending(true);
+  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kYes));  // apply pending changes
+  env.dialogs.Push(ScriptedAnswer::File(env.Path("my.show")));
+  Run(27);
+  ASSERT_EQ(env.dialogs.Asked().size(), 2u);
+  EXPECT_EQ(env.dialogs.Asked()[0].text, Text(691));
+  EXPECT_EQ(env.dialogs.Asked()[0].caption, "Question");
+  EXPECT_EQ(env.dialogs.Asked()[1].caption, Text(27));
+  EXPECT_EQ(env.dialogs.Asked()[1].text, "*.tap");
+  EXPECT_TRUE(env.dialogs.Asked()[1].save);
+  EXPECT_EQ(root->MediaPath(), env.Path("my.tap"));
+  EXPECT_EQ(root->Name(), "my.tap");
+  EXPECT_TRUE(std::filesystem::exists(env.Path("my.tap")));
+}
+
+TEST_F(ProjectCommands, DecliningToApplyAbandonsSave) {
+  root->SetMediaPath(env.Path("p.tap"));
+  root->SetPending(true);
+  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kNo));
+  Run(26);
+  EXPECT_FALSE(std::filesystem::exists(env.Path("p.tap")));
+  root->Apply();
+  Run(26);  // nothing pending: saved without a question
+  EXPECT_TRUE(std::filesystem::exists(env.Path("p.tap")));
+  EXPECT_EQ(env.dialogs.Asked().size(), 1u);
+}
+
+TEST_F(ProjectCommands, SaveWithoutPathDoesNothing) {
+  Run(26);
+  EXPECT_TRUE(env.dialogs.Asked().empty());
+}
+
+TEST_F(ProjectCommands, OpenAsksToSaveANonEmptyProjectFirst) {
+  auto other = Clip::MakeDetachedRoot();
+  other->AddSubClip(test::SubArrangement("from file"));
+  ASSERT_TRUE(SaveProjectFile(*other, env.Path("other.tap")));
+  AddClip();
+  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kNo));
+  env.dialogs.Push(ScriptedAnswer::File(env.Path("other.TXT")));  // the extension is forced
+  Run(25);
+  ASSERT_EQ(env.dialogs.Asked().size(), 2u);
+  EXPECT_EQ(env.dialogs.Asked()[0].text, "Save Current Project ?\n\n\"Unknown\"");
+  EXPECT_EQ(env.dialogs.Asked()[0].buttons, MessageButtons::kYesNoCancel);
+  EXPECT_EQ(env.dialogs.Asked()[1].caption, Text(25));
+  ASSERT_EQ(root->SubClipCount(), 1);
+  EXPECT_EQ(root->SubClip(0)->Name(), "from file");
+  EXPECT_EQ(root->Frame()->HelpTopic(), 220);
+}
+
+TEST_F(ProjectCommands, CancelAbandonsOpenAndEmptyProjectIsNotAsked) {
+  AddClip();
+  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kCancel));
+  Run(25);
+  EXPECT_EQ(env.dialogs.Asked().size(), 1u);
+  EXPECT_EQ(root->SubClipCount(), 1);
+  root->DeleteSubClip(root->SubClip(0));
+  env.dialogs.ClearAsked();
+  Run(25);  // empty project: straight to the file dialog (cancelled)
+  ASSERT_EQ(env.dialogs.Asked().size(), 1u);
+  EXPECT_EQ(env.dialogs.Asked()[0].kind, QuestionKind::kFile);
+}
+
+TEST_F(ProjectCommands, YesSavesToTheKnownPathBeforeGoingOn) {
+  AddClip();
+  root->SetMediaPath(env.Path("known.tap"));
+  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kYes));
+  Run(99);
+  EXPECT_TRUE(std::filesystem::exists(env.Path("known.tap")));
+  EXPECT_EQ(root->SubClipCount(), 0);  // New Project emptied the tree
+  EXPECT_NE(env.dialogs.Asked()[0].text.find(env.Path("known.tap")), std::string::npos);
+}
+
+TEST_F(ProjectCommands, YesWithoutPathAsksWhereAndACancelAbandons) {
+  AddClip();
+  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kYes));
+  env.dialogs.Push(ScriptedAnswer::Cancel());
+  Run(99);
+  EXPECT_EQ(root->SubClipCount(), 1);  // abandoned
+  ASSERT_EQ(env.dialogs.Asked().size(), 2u);
+  EXPECT_EQ(env.dialogs.Asked()[1].caption, Text(27));
+}
+
+TEST_F(ProjectCommands, ExampleProjectStartsInTheLanguageSamplesFolder) {
+  Run(473);
+  ASSERT_EQ(env.dialogs.Asked().size(), 1u);
+  EXPECT_EQ(env.dialogs.Asked()[0].path, env.ProgramDir() + "9/samps/*.tap");
+  EXPECT_EQ(env.dialogs.Asked()[0].caption, Text(473));
+}
+
+TEST_F(ProjectCommands, OpenFromAnAddressFailsWithoutADownloader) {
+  AddClip();
+  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kNo));
+  env.dialogs.Push(ScriptedAnswer::Text("http://example.invalid/show.tap"));
+  Run(654);
+  ASSERT_EQ(env.dialogs.Asked().size(), 2u);
+  EXPECT_EQ(env.dialogs.Asked()[1].kind, QuestionKind::kText);
+  EXPECT_EQ(env.dialogs.Asked()[1].path, kMakerAddress);
+  EXPECT_EQ(root->SubClipCount(), 1);
+}
+
+TEST_F(ProjectCommands, RevertToSavedReloadsWithoutAQuestion) {
+  AddClip();
+  const std::string path = env.Path("r.tap");
+  root->SetMediaPath(path);
+  ASSERT_TRUE(SaveProjectFile(*root, path));
+  AddClip();
+  Run(306);
+  EXPECT_EQ(root->SubClipCount(), 1);
+  EXPECT_TRUE(env.dialogs.Asked().empty());
+}
+
+TEST_F(ProjectCommands, UndoAsksFirst) {
+  AddClip();
+  root->Apply();
+  root->SubClip(0)->Record().track = 5;
+  root->SetPending(true);
+  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kNo));
+  Run(343);
+  EXPECT_EQ(root->SubClip(0)->Record().track, 5);
+  EXPECT_EQ(env.dialogs.Asked().back().text, Text(692));
+  root->SubClip(0)->SetPending(true);
+  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kYes));
+  Run(343);
+  EXPECT_EQ(root->SubClip(0)->Record().track, 0);
+}
+
+TEST(ProjectType, RegistersADesktopEntryAndMimeTypeOnce) {
+  test::TestEnv env;
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_DATA_HOME", env.Path("data").c_str(), 1);
+  EXPECT_TRUE(RegisterProjectType("/opt/corvex/corvex"));
+  const std::string desktop = env.ReadFile(env.Path("data/applications/corvex.desktop"));
+  EXPECT_NE(desktop.find("Exec=\"/opt/corvex/corvex\" %f"), std::string::npos);
+  EXPECT_NE(desktop.find("MimeType=application/x-corvex-project;"), std::string::npos);
+  const std::string mime = env.ReadFile(env.Path("data/mime/packages/corvex-project.xml"));
+  EXPECT_NE(mime.find("<glob pattern=\"*.tap\"/>"), std::string::npos);
+  const auto stamp = std::filesystem::last_write_time(env.Path("data/applications/corvex.desktop"));
+  EXPECT_TRUE(RegisterProjectType("/opt/corvex/corvex"));
+  EXPECT_EQ(std::filesystem::last_write_time(env.Path("data/applications/corvex.desktop")), stamp);
+  if (old) {
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+}
+
+}  // namespace
+}  // namespace corvex

@@ -1,0 +1,135 @@
+#include "model/time_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tests/support/test_env.h"
+
+namespace corvex {
+namespace {
+
+std::unique_ptr<TimeGrid> GridWith(StringId quantize, double bpm = 60, int units_per_bar = 4, int unit_size = 4) {
+  auto g = std::make_unique<TimeGrid>();
+  GridSettings s;
+  s.quantize = quantize;
+  s.beats_per_minute = bpm;
+  s.units_per_bar = units_per_bar;
+  s.unit_size = unit_size;
+  g->SetSettings(s);
+  return g;
+}
+
+TEST(TimeGrid, StepOfEveryQuantizeMode) {
+  struct Case {
+    StringId mode;
+    double step;
+    std::int32_t step_length;
+  };
+  // Tempo 60: one beat is 1000 ms.
+  for (const Case c : {Case{158, 100, 100}, Case{159, 10, 10}, Case{634, 1000.0 / 30, 33}, Case{633, 40, 40},
+                       Case{632, 1000.0 / 24, 41}, Case{631, 50, 50}, Case{588, 1000.0 / 15, 66},
+                       Case{160, 100, 100}, Case{161, 1000, 1000}, Case{162, 4000, 4000}, Case{163, 2000, 2000},
+                       Case{164, 1000, 1000}, Case{165, 500, 500}, Case{166, 250, 250}, Case{167, 125, 125},
+                       Case{168, 62.5, 62}, Case{999, 100, 100}}) {
+    const auto g = GridWith(c.mode);
+    EXPECT_DOUBLE_EQ(g->Step(), c.step) << c.mode;
+    EXPECT_EQ(g->StepLength(), c.step_length) << c.mode;
+  }
+}
+
+TEST(TimeGrid, SnapRoundsToTheNearestStepAndTruncatesTowardZero) {
+  const auto quarter = GridWith(164);
+  struct Case {
+    std::int32_t t, snapped;
+  };
+  for (const Case c : {Case{1499, 1000}, Case{1500, 1000}, Case{1501, 2000}, Case{0, 0}, Case{-1499, 0},
+                       Case{-1501, -1000}, Case{-499, 0}, Case{2147483000, 2147483000 / 1000 * 1000}}) {
+    EXPECT_EQ(quarter->Snap(c.t), c.snapped) << c.t;
+  }
+  const auto off = GridWith(158);
+  EXPECT_EQ(off->Snap(1234), 1234);
+  EXPECT_EQ(off->Snap(-7), -7);
+}
+
+TEST(TimeGrid, BarStepFollowsUnitsAndUnitSize) {
+  EXPECT_DOUBLE_EQ(GridWith(162, 120, 3, 4)->Step(), 1500);
+  EXPECT_DOUBLE_EQ(GridWith(162, 120, 6, 8)->Step(), 1500);
+  EXPECT_DOUBLE_EQ(GridWith(162, 120, 4, 0)->Step(), 2000);  // damaged unit size counts as quarters
+}
+
+/// An owner that records the command the grid sends after every change.
+class Owner : public Element {
+ public:
+  bool OnCommand(HostWindow*, StringId command, int* out) override {
+    commands.push_back(command);
+    if (out) *out = 0;
+    return true;
+  }
+  std::vector<StringId> commands;
+};
+
+TEST(TimeGrid, TempoIsClampedAndOnlyAChangeCounts) {
+  test::TestEnv env;
+  Owner owner;
+  TimeGrid grid;
+  grid.SetParent(&owner);
+  int flags = -1;
+  env.dialogs.Push(ScriptedAnswer::Number(5));
+  EXPECT_TRUE(grid.OnCommand(nullptr, 336, &flags));
+  EXPECT_EQ(grid.Settings().beats_per_minute, 10);
+  EXPECT_EQ(flags, 0x10);
+  EXPECT_TRUE(grid.GridPending());
+  env.dialogs.Push(ScriptedAnswer::Number(300));
+  grid.OnCommand(nullptr, 336, &flags);
+  EXPECT_EQ(grid.Settings().beats_per_minute, 240);
+  env.dialogs.Push(ScriptedAnswer::Number(240));
+  grid.OnCommand(nullptr, 336, &flags);
+  EXPECT_EQ(flags, 0);
+  EXPECT_EQ(owner.commands, (std::vector<StringId>{636, 636, 636}));
+}
+
+TEST(TimeGrid, MenusOfferTheirListsAndTakeOnlyListedChoices) {
+  test::TestEnv env;
+  Owner owner;
+  TimeGrid grid;
+  grid.SetParent(&owner);
+  int flags = 0;
+  env.dialogs.Push(ScriptedAnswer::Menu(16));
+  grid.OnCommand(nullptr, 337, &flags);
+  EXPECT_EQ(grid.Settings().units_per_bar, 16);
+  EXPECT_EQ(flags, 0x10);
+  ASSERT_EQ(env.dialogs.Asked().back().menu.size(), 16u);
+  EXPECT_EQ(env.dialogs.Asked().back().menu[0].label, "1");
+  env.dialogs.Push(ScriptedAnswer::Menu(3));  // not a unit size
+  grid.OnCommand(nullptr, 338, &flags);
+  EXPECT_EQ(grid.Settings().unit_size, 4);
+  EXPECT_EQ(flags, 0);
+  EXPECT_EQ(env.dialogs.Asked().back().menu.size(), 7u);
+  env.dialogs.Push(ScriptedAnswer::Menu(164));
+  grid.OnCommand(nullptr, 339, &flags);
+  EXPECT_EQ(grid.Settings().quantize, 164);
+  std::vector<int> offered;
+  for (const MenuItem& m : env.dialogs.Asked().back().menu) offered.push_back(m.id);
+  EXPECT_EQ(offered, (std::vector<int>{158, 159, 634, 633, 632, 631, 588, 160, 161, 162, 163, 164, 165, 166, 167, 168}));
+  EXPECT_EQ(env.dialogs.Asked().back().menu[0].label, "Quantize Off");
+}
+
+TEST(TimeGrid, CommitAndRevert) {
+  test::TestEnv env;
+  TimeGrid grid;
+  env.dialogs.Push(ScriptedAnswer::Number(120));
+  int flags = 0;
+  grid.OnCommand(nullptr, 336, &flags);
+  grid.Revert();
+  EXPECT_EQ(grid.Settings().beats_per_minute, 60);
+  env.dialogs.Push(ScriptedAnswer::Number(120));
+  grid.OnCommand(nullptr, 336, &flags);
+  grid.Commit();
+  grid.Revert();
+  EXPECT_EQ(grid.Settings().beats_per_minute, 120);
+  EXPECT_FALSE(grid.GridPending());
+}
+
+}  // namespace
+}  // namespace corvex
