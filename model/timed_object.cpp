@@ -74,6 +74,40 @@ int TimedObject::GotoPreviousKey(StringId id) {
   return MoveRootTime(TimeSum(*previous, 0, current_time_));
 }
 
+int TimedObject::RunVariableCommand(StringId id, VariableCommand command) {
+  Variable* v = variables_.ById(id);
+  if (!v) return 0;
+  switch (command) {
+    case VariableCommand::kDefault:
+      return variables_.SetKey(id, current_time_, v->Default()) ? ProcessResult(kResultChanged) : 0;
+    case VariableCommand::kMinimum:
+      return variables_.SetKey(id, current_time_, v->Minimum()) ? ProcessResult(kResultChanged) : 0;
+    case VariableCommand::kMaximum:
+      return variables_.SetKey(id, current_time_, v->Maximum()) ? ProcessResult(kResultChanged) : 0;
+    case VariableCommand::kDelete: return DeleteKey(id);
+    case VariableCommand::kDeletePrevious:
+      return v->HasKeyAt(current_time_) ? DeletePreviousKeys(id) : 0;
+    case VariableCommand::kDeleteFollowing:
+      return v->HasKeyAt(current_time_) ? DeleteFollowingKeys(id) : 0;
+    case VariableCommand::kUseValueStartToEnd:
+      v->UseValueStartToEnd(current_time_);
+      return ProcessResult(kResultChanged);
+    case VariableCommand::kNextKeyValue: return GotoNextKey(id);
+    case VariableCommand::kPreviousKeyValue: return GotoPreviousKey(id);
+  }
+  return 0;
+}
+
+int TimedObject::GotoNextKeyFrame() {
+  const auto next = variables_.NextKeyTime();
+  return next ? MoveRootTime(TimeSum(*next, 0, current_time_)) : 0;
+}
+
+int TimedObject::GotoPreviousKeyFrame() {
+  const auto previous = variables_.PreviousKeyTime();
+  return previous ? MoveRootTime(TimeSum(*previous, 0, current_time_)) : 0;
+}
+
 int TimedObject::Apply() {
   grid_.Commit();
   variables_.CommitAll();

@@ -9,6 +9,19 @@
 
 namespace corvex {
 
+/// The commands of one variable's context menu in the variables panel; each acts at the current time.
+enum class VariableCommand {
+  kDefault,             ///< a key holding the default
+  kMinimum,             ///< a key holding the minimum
+  kMaximum,             ///< a key holding the maximum
+  kDelete,              ///< the key at the current time
+  kDeletePrevious,      ///< the keys before the one at the current time
+  kDeleteFollowing,     ///< the keys after the one at the current time
+  kUseValueStartToEnd,  ///< one key with the current value: constant over the whole time line
+  kNextKeyValue,        ///< move the root time to this variable's next key
+  kPreviousKeyValue,    ///< … to its previous key
+};
+
 /// A control with a type, a time grid and a set of variables evaluated at its local time.
 class TimedObject : public Control {
  public:
@@ -43,6 +56,14 @@ class TimedObject : public Control {
   virtual int GotoNextKey(StringId id);
   virtual int GotoPreviousKey(StringId id);
   virtual bool Reserved() { return false; }
+  /// Runs a context command of variable `id`; 0 when there is no such variable or nothing to do,
+  /// otherwise the result flags.
+  int RunVariableCommand(StringId id, VariableCommand command);
+  /// Moves the root time to the nearest key after (before) the current time over all visible variables;
+  /// 0 when there is none.
+  int GotoNextKeyFrame();
+  int GotoPreviousKeyFrame();
+
   /// Commits pending changes; returns 0x80.
   virtual int Apply();
   /// Drops pending changes; returns 0x80.
