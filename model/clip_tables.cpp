@@ -30,4 +30,16 @@ bool IsKnownAudioFormat(StringId id) {
   return false;
 }
 
+std::uint32_t ColourGroupAt(const VariableSet& set, StringId red, StringId green, StringId blue, StringId alpha,
+                            std::int32_t t) {
+  const auto channel = [&](StringId id) -> std::uint32_t {
+    double v = set.ValueAt(id, t);
+    // NaN cannot come from a key (loading refuses it), but a clamp that lets it through would be UB below.
+    if (!(v > 0)) v = 0;
+    if (v > 1) v = 1;
+    return static_cast<std::uint32_t>(v * 255.0);
+  };
+  return channel(alpha) << 24 | channel(red) << 16 | channel(green) << 8 | channel(blue);
+}
+
 }  // namespace corvex

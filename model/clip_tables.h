@@ -71,4 +71,61 @@ inline constexpr VariableDecl kClipVariablesHeading = {"IDS_CLIP_VARS", 425, 0, 
 inline constexpr VariableDecl kClipTimeMapperDecl = {"IDS_CLIPTIMEMAPPER", 231, 0, 1, 0, -1, -1, kVarOrdinary};
 inline constexpr VariableDecl kPreEffectOpacityDecl = {"IDS_START_OPACITY", 554, -1, 1, 1, -1, -1, kVarOrdinary};
 
+/// Colour components carry their channel's colour in the panel (0x00BBGGRR).
+inline constexpr std::int32_t kPanelRed = 0x0000FF;
+inline constexpr std::int32_t kPanelGreen = 0x00FF00;
+inline constexpr std::int32_t kPanelBlue = 0xFF0000;
+
+/// What a text clip declares after the clip variables, in order.
+inline constexpr VariableDecl kTextVariables[] = {
+    {"IDS_COLOR_FG", 394, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_COLOR_FG_R", 399, 0, 1, 1, kPanelRed, -1, kVarOrdinary},
+    {"IDS_COLOR_FG_G", 400, 0, 1, 1, kPanelGreen, -1, kVarOrdinary},
+    {"IDS_COLOR_FG_B", 401, 0, 1, 1, kPanelBlue, -1, kVarOrdinary},
+    {"IDS_COLOR_FG_A", 402, 0, 1, 1, -1, -1, kVarOrdinary},
+    {"IDS_COLOR_BG", 393, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_COLOR_BG_R", 395, 0, 1, 0, kPanelRed, -1, kVarOrdinary},
+    {"IDS_COLOR_BG_G", 396, 0, 1, 0, kPanelGreen, -1, kVarOrdinary},
+    {"IDS_COLOR_BG_B", 397, 0, 1, 0, kPanelBlue, -1, kVarOrdinary},
+    {"IDS_COLOR_BG_A", 398, 0, 1, 0, -1, -1, kVarOrdinary},
+    {"IDS_STR_FONTVARS", 426, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_STR_FONTSIZE", 280, 5, 500, 32, -1, -1, kVarOrdinary},
+    {"IDS_STR_FONTWEIGHT", 281, 0, 1, 0.5, -1, -1, kVarOrdinary},
+    {"IDS_STR_ITALIC", 388, 0, 1, 0, -1, -1, kVarSwitch},
+    {"IDS_STR_UNDERLINE", 389, 0, 1, 0, -1, -1, kVarSwitch},
+    {"IDS_STR_SHADOWVARS", 427, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_STR_SDIST", 390, 0, 1, 0.02, -1, -1, kVarOrdinary},
+    {"IDS_STR_SANG", 391, -1, 1, 0, -1, -1, kVarOrdinary},
+    {"IDS_STR_SINS", 392, 0, 1, 0, -1, -1, kVarOrdinary},
+};
+
+/// What a gradient clip declares: four corner colours, each a heading and its components.
+inline constexpr VariableDecl kGradientVariables[] = {
+    {"IDS_COLOR_LT", 655, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_COLOR_LT_R", 656, 0, 1, 1, kPanelRed, -1, kVarOrdinary},
+    {"IDS_COLOR_LT_G", 657, 0, 1, 1, kPanelGreen, -1, kVarOrdinary},
+    {"IDS_COLOR_LT_B", 658, 0, 1, 1, kPanelBlue, -1, kVarOrdinary},
+    {"IDS_COLOR_LT_A", 659, 0, 1, 1, -1, -1, kVarOrdinary},
+    {"IDS_COLOR_LB", 670, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_COLOR_LB_R", 671, 0, 1, 1, kPanelRed, -1, kVarOrdinary},
+    {"IDS_COLOR_LB_G", 672, 0, 1, 0, kPanelGreen, -1, kVarOrdinary},
+    {"IDS_COLOR_LB_B", 673, 0, 1, 0, kPanelBlue, -1, kVarOrdinary},
+    {"IDS_COLOR_LB_A", 674, 0, 1, 1, -1, -1, kVarOrdinary},
+    {"IDS_COLOR_RT", 660, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_COLOR_RT_R", 661, 0, 1, 0, kPanelRed, -1, kVarOrdinary},
+    {"IDS_COLOR_RT_G", 662, 0, 1, 1, kPanelGreen, -1, kVarOrdinary},
+    {"IDS_COLOR_RT_B", 663, 0, 1, 0, kPanelBlue, -1, kVarOrdinary},
+    {"IDS_COLOR_RT_A", 664, 0, 1, 1, -1, -1, kVarOrdinary},
+    {"IDS_COLOR_RB", 665, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_COLOR_RB_R", 666, 0, 1, 0, kPanelRed, -1, kVarOrdinary},
+    {"IDS_COLOR_RB_G", 667, 0, 1, 0, kPanelGreen, -1, kVarOrdinary},
+    {"IDS_COLOR_RB_B", 668, 0, 1, 1, kPanelBlue, -1, kVarOrdinary},
+    {"IDS_COLOR_RB_A", 669, 0, 1, 1, -1, -1, kVarOrdinary},
+};
+
+/// The colour of a colour group at time `t`: each component clamped to [0, 1], times 255, truncated;
+/// 0xAARRGGBB.
+std::uint32_t ColourGroupAt(const VariableSet& set, StringId red, StringId green, StringId blue, StringId alpha,
+                            std::int32_t t);
+
 }  // namespace corvex

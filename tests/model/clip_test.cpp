@@ -405,6 +405,40 @@ TEST(Clip, RootWithWindowStartsTimerAndReportsStartup) {
   EXPECT_EQ(window.timers.count(1), 0u);
 }
 
+/// A source of a given length, with a picture stream.
+class FakeSource : public MediaSource {
+ public:
+  explicit FakeSource(std::int32_t length) : length_(length) {}
+  bool HasVideo() const override { return true; }
+  bool HasAudio() const override { return false; }
+  std::int32_t LengthMs() const override { return length_; }
+
+ private:
+  std::int32_t length_;
+};
+
+TEST(Clip, TimeMapperMapsLocalTimeToSourceTime) {
+  Clip c;
+  c.DeclareClipVariables(true);
+  EXPECT_EQ(c.SourceTime(1234), 1234);  // no source: local time
+  c.SetSources(nullptr, std::make_unique<FakeSource>(8000), nullptr);
+  c.SetPicture(Surface::Create(2, 2));
+  c.ResetTimeMapper();
+  const Variable* mapper = c.Variables().ById(kVarClipTimeMapper);
+  ASSERT_EQ(mapper->KeyCount(), 2);
+  EXPECT_EQ(mapper->KeyAt(1).time, 8000);
+  EXPECT_EQ(c.SourceTime(4000), 4000);
+  c.Variables().SetKey(kVarClipTimeMapper, 8000, 0.5);  // play at half speed
+  EXPECT_EQ(c.SourceTime(4000), 2000);
+  Clip no_mapper;
+  no_mapper.DeclareClipVariables(false);
+  no_mapper.SetSources(nullptr, std::make_unique<FakeSource>(8000), nullptr);
+  no_mapper.SetPicture(Surface::Create(2, 2));
+  EXPECT_EQ(no_mapper.SourceTime(4000), 4000);
+  EXPECT_EQ(c.Variables().FindById(kVarPreEffectOpacity), 12);
+  EXPECT_EQ(no_mapper.Variables().FindById(kVarPreEffectOpacity), 11);
+}
+
 TEST(Clip, ChildrenAreKeptOnceAndAtMost256) {
   std::vector<std::unique_ptr<Element>> elements;  // outlive the clip that lists them
   Clip c;
