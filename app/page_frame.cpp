@@ -45,7 +45,7 @@ void PageFrame::Paint(PagePainter& painter, PageSurface& page, SurfaceManager* s
   const Rect all{0, 0, page.Width(), page.Height()};
   GlobalSettings& s = Settings();
   painter.FillRect(all, Opaque(s.SkinColour(555, 619), kPageColour));
-  const PageSurface* background = surfaces ? surfaces->Picture(555) : nullptr;
+  Surface* background = surfaces ? surfaces->Picture(555) : nullptr;
   if (background) {
     DrawPicture(page, *background, 0, 0, all.right, all.bottom - kStatusHeight);
   } else {
@@ -53,7 +53,7 @@ void PageFrame::Paint(PagePainter& painter, PageSurface& page, SurfaceManager* s
     painter.DrawText(Rect{0, 0, all.right, all.bottom - kStatusHeight}, BuildTitle(), 0xFF3A4250u,
                      TextAlign::kCenter, 22);
   }
-  if (const PageSurface* logo = surfaces ? surfaces->Picture(556) : nullptr) {
+  if (Surface* logo = surfaces ? surfaces->Picture(556) : nullptr) {
     DrawPicture(page, *logo, all.right - logo->Width() - 8, 8, logo->Width(), logo->Height());
   }
   if (content) content(painter);

@@ -13,16 +13,26 @@ std::unique_ptr<SurfaceManager> SurfaceManager::Create(const StartupReporter& re
   return std::make_unique<SurfaceManager>();
 }
 
-const PageSurface* SurfaceManager::Picture(int key) const {
+Surface* SurfaceManager::Picture(int key) const {
+  if (key <= 0) return nullptr;
   const auto it = pictures_.find(key);
-  return it == pictures_.end() ? nullptr : &it->second;
+  return it == pictures_.end() ? nullptr : it->second.get();
+}
+
+SurfaceManager::Loader& SurfaceManager::PictureLoader() {
+  static Loader loader = ReadPictureFile;
+  return loader;
 }
 
 bool SurfaceManager::LoadPicture(int key, const std::string& path) {
-  PageSurface picture;
-  if (!ReadPictureFile(path, picture)) return false;
+  std::unique_ptr<Surface> picture = PictureLoader()(path);
+  if (!picture) return false;
   pictures_[key] = std::move(picture);
   return true;
+}
+
+void SurfaceManager::SetPicture(int key, std::unique_ptr<Surface> picture) {
+  if (picture) pictures_[key] = std::move(picture);
 }
 
 }  // namespace corvex

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/string_table.h"
-#include "platform/page_surface.h"
+#include "platform/surface.h"
 
 namespace corvex {
 
@@ -24,13 +24,20 @@ class SurfaceManager {
   static std::unique_ptr<SurfaceManager> Create(const StartupReporter& report);
 
   bool HasPicture(int key) const { return pictures_.count(key) != 0; }
-  const PageSurface* Picture(int key) const;
+  /// The picture under `key`; keys ≤ 0 find nothing.
+  Surface* Picture(int key) const;
   /// Loads a picture file under `key`, replacing what was there; false when the file cannot be read.
   bool LoadPicture(int key, const std::string& path);
+  /// Stores a picture under `key`, replacing what was there.
+  void SetPicture(int key, std::unique_ptr<Surface> picture);
   void RemovePicture(int key) { pictures_.erase(key); }
 
+  /// Reads a picture file; the media layer installs its loader (JPEG, BMP, metafiles …) at start.
+  using Loader = std::unique_ptr<Surface> (*)(const std::string& path);
+  static Loader& PictureLoader();
+
  private:
-  std::map<int, PageSurface> pictures_;
+  std::map<int, std::unique_ptr<Surface>> pictures_;
 };
 
 /// Makes the surface manager for the program; tests swap in one that fails.

@@ -12,7 +12,7 @@
 
 #include "app/element.h"
 #include "app/page_frame.h"
-#include "media/surface.h"
+#include "platform/surface.h"
 #include "model/clip_record.h"
 #include "model/clip_tables.h"
 #include "model/media_parts.h"

@@ -7,24 +7,26 @@
 
 namespace corvex {
 
-bool ReadPictureFile(const std::string& path, PageSurface& out) {
+std::unique_ptr<Surface> ReadPictureFile(const std::string& path) {
   QImageReader reader(QString::fromStdString(path));
   QImage image = reader.read();
-  if (image.isNull()) return false;
+  if (image.isNull()) return nullptr;
   image = image.convertToFormat(QImage::Format_ARGB32);
-  PageSurface picture;
-  if (!picture.Resize(image.width(), image.height())) return false;
+  auto picture = Surface::Create(image.width(), image.height());
+  if (!picture) return nullptr;
   for (int y = 0; y < image.height(); ++y) {
-    std::memcpy(picture.Row(y), image.constScanLine(y), static_cast<std::size_t>(image.width()) * 4);
+    std::memcpy(picture->Row(y), image.constScanLine(y), static_cast<std::size_t>(image.width()) * 4);
   }
-  out = std::move(picture);
-  return true;
+  return picture;
 }
 
-void DrawPicture(PageSurface& dest, const PageSurface& picture, int x, int y, int w, int h) {
-  if (!dest.Bits() || !picture.Bits() || w <= 0 || h <= 0) return;
+void DrawPicture(PageSurface& dest, Surface& picture, int x, int y, int w, int h) {
+  if (!dest.Bits() || w <= 0 || h <= 0) return;
+  SurfaceLock lock(&picture);
+  if (!lock) return;
   QImage target(dest.Bits(), dest.Width(), dest.Height(), dest.Pitch(), QImage::Format_ARGB32);
-  const QImage source(picture.Bits(), picture.Width(), picture.Height(), picture.Pitch(), QImage::Format_ARGB32);
+  const QImage source(reinterpret_cast<const uchar*>(lock.pixels), lock.width, lock.height, lock.pitch * 4,
+                      QImage::Format_ARGB32);
   QPainter painter(&target);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(QRect(x, y, w, h), source);

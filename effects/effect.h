@@ -1,0 +1,60 @@
+// Effect: a key-framed operation a clip applies to its picture (video effects) or its sound (audio
+// effects). Made only by the factories of the catalogue; saved as its variable set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "model/timed_object.h"
+#include "platform/surface.h"
+
+namespace corvex {
+
+class Clip;
+class PagePainter;
+
+/// Type id of the effect the compositor treats apart: it draws a copy of the picture at its own place.
+inline constexpr StringId kExtraOutputType = 182;
+/// Type id of the one audio effect.
+inline constexpr StringId kVolumePanType = 142;
+
+/// The base of every effect.
+class Effect : public TimedObject {
+ public:
+  Effect(StringId type, Clip* owner);
+
+  Clip* Owner() const { return owner_; }
+  /// True for audio effects; they process sound blocks instead of pictures.
+  virtual bool IsAudio() const { return false; }
+
+  /// Writes the effect record: the variable set.
+  int Save(std::FILE* file) override;
+  /// Reads the effect record; false when the set record cannot be read.
+  int Load(std::FILE* file) override;
+
+  /// The video algorithm: `source` and `destination` are surfaces of the same size that hold the same
+  /// picture on entry; the effect writes only inside the area (right and bottom exclusive, already clipped).
+  /// Returns 0 when a surface cannot be locked (the destination then still holds the copy).
+  virtual int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom);
+  /// The audio algorithm: 16-bit stereo samples at 44,100 Hz; non-zero when the destination was written.
+  virtual int ProcessAudio(const std::int16_t* source, std::int16_t* destination, std::size_t bytes);
+
+  /// Draws a marker over the preview picture shown in `r`; false (only the rotator draws).
+  virtual bool DrawOverlay(PagePainter& painter, const Rect& r);
+  virtual bool CanEdit() { return true; }
+  /// The effect's own control (the colour picker of key effects); default: none.
+  virtual int MouseControl(HostWindow* window, std::uint32_t message, int x, int y, WParam keys);
+  virtual void PaintControl(PagePainter& painter);
+  /// Takes the control's part of the page rectangle and returns the rest; default: nothing taken.
+  virtual Rect LayoutControl(const Rect& r);
+
+  const Rect& ControlRect() const { return control_rect_; }
+
+ protected:
+  Clip* owner_;
+  Rect control_rect_;
+  bool control_captured_ = false;
+};
+
+}  // namespace corvex
