@@ -302,6 +302,54 @@ bool Clip::AppendAudioEffect(std::unique_ptr<TimedObject> effect) {
   return true;
 }
 
+void Clip::MoveEffect(bool video, int from, int to) {
+  auto& chain = video ? video_effects_ : audio_effects_;
+  const int count = video ? video_count_ : audio_count_;
+  if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;
+  auto moving = std::move(chain[static_cast<std::size_t>(from)]);
+  if (from < to) {
+    for (int i = from; i < to; ++i) chain[static_cast<std::size_t>(i)] = std::move(chain[static_cast<std::size_t>(i + 1)]);
+  } else {
+    for (int i = from; i > to; --i) chain[static_cast<std::size_t>(i)] = std::move(chain[static_cast<std::size_t>(i - 1)]);
+  }
+  chain[static_cast<std::size_t>(to)] = std::move(moving);
+}
+
+void Clip::DeleteEffect(bool video, int index) {
+  auto& chain = video ? video_effects_ : audio_effects_;
+  int& count = video ? video_count_ : audio_count_;
+  TimedObject*& current = video ? current_video_ : current_audio_;
+  if (index < 0 || index >= count) return;
+  Hold();
+  TimedObject* going = chain[static_cast<std::size_t>(index)].get();
+  // Forget it as a child of the page before it goes.
+  for (int i = 0; i < child_count_; ++i) {
+    if (children_[static_cast<std::size_t>(i)] != going) continue;
+    for (int j = i; j + 1 < child_count_; ++j) children_[static_cast<std::size_t>(j)] = children_[static_cast<std::size_t>(j + 1)];
+    --child_count_;
+    break;
+  }
+  if (captured_child_ == going) captured_child_ = nullptr;
+  auto owned = std::move(chain[static_cast<std::size_t>(index)]);
+  for (int i = index; i + 1 < count; ++i) chain[static_cast<std::size_t>(i)] = std::move(chain[static_cast<std::size_t>(i + 1)]);
+  --count;
+  if (current == going) current = count > 0 ? chain[0].get() : nullptr;
+  owned.reset();
+  Release();
+}
+
+void Clip::SelectEffect(bool video, int index) {
+  const int count = video ? video_count_ : audio_count_;
+  if (index < 0 || index >= count) return;
+  if (video) {
+    current_video_ = VideoEffect(index);
+    effect_panel_ = 2;
+  } else {
+    current_audio_ = AudioEffect(index);
+    effect_panel_ = 1;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Apply, Undo, Reset
 
@@ -743,6 +791,10 @@ bool Clip::OnCommand(HostWindow* window, StringId command, int* out_flags) {
     case 358:
       if (!container_) return false;
       flags = ChooseFormat(command);
+      break;
+    case 365:
+    case 366:
+      flags = Factories().add_effect ? Factories().add_effect(*this, command == 366) : kResultRedraw;
       break;
     case 368: record_.audio_mute = !record_.audio_mute; flags = kResultChanged; break;
     case 369: record_.video_mute = !record_.video_mute; flags = kResultChanged; break;

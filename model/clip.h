@@ -121,6 +121,13 @@ class Clip : public TimedObject {
   /// Appends an effect to a chain; false when the chain holds 64 already.
   bool AppendVideoEffect(std::unique_ptr<TimedObject> effect);
   bool AppendAudioEffect(std::unique_ptr<TimedObject> effect);
+  /// Moves the effect at `from` to `to` in a chain, keeping the order of the others.
+  void MoveEffect(bool video, int from, int to);
+  /// Destroys the effect at `index` and closes the gap; the first effect becomes current when the current
+  /// one went.
+  void DeleteEffect(bool video, int index);
+  /// Makes the effect at `index` current and shows its chain on the page.
+  void SelectEffect(bool video, int index);
   Surface* FrameBuffer(int i) const { return frame_buffers_[static_cast<std::size_t>(i)].get(); }
   Surface* Picture() const { return picture_; }
   /// Gives the clip its own picture (a still image, a generated frame).

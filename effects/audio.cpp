@@ -1,0 +1,2 @@
+// audio effects: filled in below.
+#include "effects/effect.h"

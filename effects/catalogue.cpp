@@ -1,0 +1,2 @@
+// catalogue effects: filled in below.
+#include "effects/effect.h"

@@ -1,0 +1,2 @@
+// chain effects: filled in below.
+#include "effects/effect.h"

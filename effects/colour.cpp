@@ -1,0 +1,2 @@
+// colour effects: filled in below.
+#include "effects/effect.h"

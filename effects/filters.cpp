@@ -1,0 +1,2 @@
+// filters effects: filled in below.
+#include "effects/effect.h"

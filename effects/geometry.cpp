@@ -1,0 +1,2 @@
+// geometry effects: filled in below.
+#include "effects/effect.h"

@@ -1,0 +1,2 @@
+// keys effects: filled in below.
+#include "effects/effect.h"

@@ -1,0 +1,3 @@
+# Tests of the rendering layer.
+corvex_test(render_test
+  render/compositor_test.cpp)
