@@ -1,2 +1,1 @@
-// audio effects: filled in below.
-#include "effects/effect.h"
+#include "effects/audio.h"

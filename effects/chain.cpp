@@ -1,2 +1,110 @@
-// chain effects: filled in below.
-#include "effects/effect.h"
+#include "effects/chain.h"
+
+#include "app/global_settings.h"
+#include "app/message_box.h"
+#include "app/result_flags.h"
+#include "effects/catalogue.h"
+#include "model/clip.h"
+
+namespace corvex {
+
+namespace {
+
+void AddEntries(std::vector<MenuItem>& menu, StringId submenu, bool video, bool root) {
+  for (const CatalogueEntry& entry : EffectCatalogue()) {
+    if (entry.audio == video || entry.submenu != submenu || (root && !entry.master)) continue;
+    menu.emplace_back(entry.type, Text(entry.name));
+  }
+}
+
+// The entries of a submenu followed by its nested submenus; an empty submenu is left out.
+std::vector<MenuItem> Submenu(StringId heading, bool root) {
+  std::vector<MenuItem> items;
+  AddEntries(items, heading, true, root);
+  for (const EffectSubmenu& nested : kVideoEffectSubmenus) {
+    if (nested.parent != heading) continue;
+    std::vector<MenuItem> inner = Submenu(nested.heading, root);
+    if (!inner.empty()) items.emplace_back(nested.heading, Text(nested.heading), std::move(inner));
+  }
+  return items;
+}
+
+}  // namespace
+
+std::vector<MenuItem> AddEffectMenu(bool video, bool root) {
+  std::vector<MenuItem> menu;
+  if (!video) {
+    AddEntries(menu, kMenuTopLevel, false, root);
+    return menu;
+  }
+  for (const EffectSubmenu& submenu : kVideoEffectSubmenus) {
+    if (submenu.parent != kMenuTopLevel) continue;
+    std::vector<MenuItem> items = Submenu(submenu.heading, root);
+    if (!items.empty()) menu.emplace_back(submenu.heading, Text(submenu.heading), std::move(items));
+  }
+  std::vector<MenuItem> last;
+  AddEntries(last, kMenuTopLevel, true, root);
+  if (!last.empty()) {
+    menu.emplace_back();
+    for (MenuItem& item : last) menu.push_back(std::move(item));
+  }
+  return menu;
+}
+
+int AddEffect(Clip& clip, bool video) {
+  const int count = video ? clip.VideoEffectCount() : clip.AudioEffectCount();
+  if (count >= kMaxEffects) return kResultRedraw;
+  const int chosen = AppDialogs().PopupMenu(AddEffectMenu(video, clip.IsRoot()));
+  if (chosen == 0) return kResultRedraw;
+  std::unique_ptr<TimedObject> effect = video ? CreateVideoEffect(chosen, &clip, clip.App(), clip.Surfaces())
+                                              : CreateAudioEffect(chosen, &clip, clip.App(), clip.Surfaces());
+  if (!effect) return kResultRedraw;
+  AttachChild(&clip, effect.get());
+  // The worker reads the chains without locks; it must be idle while one grows.
+  clip.Hold();
+  const bool added = video ? clip.AppendVideoEffect(std::move(effect)) : clip.AppendAudioEffect(std::move(effect));
+  clip.Release();
+  if (!added) return kResultRedraw;
+  clip.SelectEffect(video, count);
+  clip.MoveRootTime(0);
+  return kResultRedraw;
+}
+
+std::vector<MenuItem> EffectChainEntryMenu(int index, int count) {
+  std::vector<MenuItem> menu;
+  if (index > 0) {
+    menu.emplace_back(kChainFirst, Text(kChainFirst));
+    menu.emplace_back(kChainSooner, Text(kChainSooner));
+  }
+  if (index < count - 1) {
+    menu.emplace_back(kChainLater, Text(kChainLater));
+    menu.emplace_back(kChainLast, Text(kChainLast));
+  }
+  menu.emplace_back();
+  menu.emplace_back(kChainDelete, Text(kChainDelete));
+  return menu;
+}
+
+int EffectChainMenu(Clip& clip, bool video, int index) {
+  const int count = video ? clip.VideoEffectCount() : clip.AudioEffectCount();
+  if (index < 0 || index >= count) return 0;
+  clip.SelectEffect(video, index);
+  int to = index;
+  switch (AppDialogs().PopupMenu(EffectChainEntryMenu(index, count))) {
+    case kChainFirst: to = 0; break;
+    case kChainSooner: to = index - 1; break;
+    case kChainLater: to = index + 1; break;
+    case kChainLast: to = count - 1; break;
+    case kChainDelete:
+      clip.DeleteEffect(video, index);
+      return kResultRedraw | kResultInvalidate;
+    default: return kResultRedraw;
+  }
+  if (to < 0 || to >= count || to == index) return kResultRedraw;
+  clip.Hold();
+  clip.MoveEffect(video, index, to);
+  clip.Release();
+  return kResultRedraw | kResultInvalidate;
+}
+
+}  // namespace corvex

@@ -1,8 +1,21 @@
 #include "effects/effect.h"
 
+#include <algorithm>
+
 #include "model/clip.h"
 
 namespace corvex {
+
+int ChannelByte(double value) { return static_cast<int>(std::clamp(value, 0.0, 1.0) * 255.0); }
+
+PixelBlock AreaOf(const SurfaceLock& lock, int left, int top, int right, int bottom) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, lock.width);
+  bottom = std::min(bottom, lock.height);
+  if (!lock.Locked() || left >= right || top >= bottom) return PixelBlock{};
+  return PixelBlock{lock.Row(top) + left, lock.pitch, right - left, bottom - top};
+}
 
 Effect::Effect(StringId type, Clip* owner) : owner_(owner) {
   type_ = type;
@@ -15,6 +28,21 @@ Effect::Effect(StringId type, Clip* owner) : owner_(owner) {
 int Effect::Save(std::FILE* file) { return variables_.Save(file) ? 1 : 0; }
 
 int Effect::Load(std::FILE* file) { return variables_.Load(file) ? 1 : 0; }
+
+int Effect::Paint(PagePainter& painter) {
+  if (!control_rect_.IsEmpty()) PaintControl(painter);
+  return 1;
+}
+
+Rect Effect::Layout(int left, int top, int right, int bottom) {
+  rect_ = Rect{left, top, right, bottom};
+  return LayoutControl(rect_);
+}
+
+int Effect::OnMouse(HostWindow* window, std::uint32_t message, int x, int y, WParam keys) {
+  if (control_captured_ || control_rect_.Contains(x, y)) return MouseControl(window, message, x, y, keys);
+  return TimedObject::OnMouse(window, message, x, y, keys);
+}
 
 int Effect::Process(Surface*, Surface*, int, int, int, int) { return 1; }
 

@@ -19,6 +19,26 @@ inline constexpr StringId kExtraOutputType = 182;
 /// Type id of the one audio effect.
 inline constexpr StringId kVolumePanType = 142;
 
+/// A channel byte from a variable value: clamped to [0, 1], times 255, truncated.
+int ChannelByte(double value);
+
+/// The pixels of an area of a locked surface: the first pixel, the pitch in pixels and the size. Kernels
+/// see only this, so a slice of rows is a block as well.
+struct PixelBlock {
+  std::uint32_t* first = nullptr;
+  int pitch = 0;
+  int width = 0;
+  int height = 0;
+
+  std::uint32_t* Row(int y) const { return first + static_cast<std::ptrdiff_t>(y) * pitch; }
+  bool IsEmpty() const { return first == nullptr || width <= 0 || height <= 0; }
+  /// Rows `begin` … `end` − 1 of this block.
+  PixelBlock Rows(int begin, int end) const { return PixelBlock{Row(begin), pitch, width, end - begin}; }
+};
+
+/// The area (right and bottom exclusive) of a locked surface, clipped to it; empty when nothing is left.
+PixelBlock AreaOf(const SurfaceLock& lock, int left, int top, int right, int bottom);
+
 /// The base of every effect.
 class Effect : public TimedObject {
  public:
@@ -32,6 +52,12 @@ class Effect : public TimedObject {
   int Save(std::FILE* file) override;
   /// Reads the effect record; false when the set record cannot be read.
   int Load(std::FILE* file) override;
+  /// Paints the effect's own control when it has one.
+  int Paint(PagePainter& painter) override;
+  /// Remembers the page rectangle and gives the control its part; returns what is left for the variables.
+  Rect Layout(int left, int top, int right, int bottom) override;
+  /// The control gets the mouse while it holds the capture or the pointer is inside it.
+  int OnMouse(HostWindow* window, std::uint32_t message, int x, int y, WParam keys) override;
 
   /// The video algorithm: `source` and `destination` are surfaces of the same size that hold the same
   /// picture on entry; the effect writes only inside the area (right and bottom exclusive, already clipped).
@@ -50,6 +76,7 @@ class Effect : public TimedObject {
   virtual Rect LayoutControl(const Rect& r);
 
   const Rect& ControlRect() const { return control_rect_; }
+  bool ControlCaptured() const { return control_captured_; }
 
  protected:
   Clip* owner_;

@@ -1,2 +1,1 @@
-// filters effects: filled in below.
-#include "effects/effect.h"
+#include "effects/filters.h"

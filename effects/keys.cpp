@@ -1,2 +1,77 @@
-// keys effects: filled in below.
-#include "effects/effect.h"
+#include "effects/keys.h"
+
+#include <algorithm>
+
+#include "app/global_settings.h"
+#include "app/result_flags.h"
+#include "effects/catalogue.h"
+#include "platform/page_painter.h"
+
+namespace corvex {
+
+namespace {
+
+bool IsMouseMessage(std::uint32_t message) { return message >= WM_MOUSEMOVE && message <= WM_RBUTTONUP; }
+
+}  // namespace
+
+std::uint32_t KeyColourEffect::KeyColour() const {
+  return PackPixel(255, static_cast<std::uint32_t>(ChannelByte(GetValue(kVarKeyRed))),
+                   static_cast<std::uint32_t>(ChannelByte(GetValue(kVarKeyGreen))),
+                   static_cast<std::uint32_t>(ChannelByte(GetValue(kVarKeyBlue))));
+}
+
+Rect KeyColourEffect::LayoutControl(const Rect& r) {
+  control_rect_ = Rect{r.left, r.top, r.right, std::min(r.bottom, r.top + kColourPickerHeight)};
+  return Rect{r.left, control_rect_.bottom, r.right, r.bottom};
+}
+
+void KeyColourEffect::PaintControl(PagePainter& painter) {
+  const std::uint32_t colour = KeyColour();
+  painter.FillRect(control_rect_, colour);
+  painter.DrawText(control_rect_, Text(kColourPickerLabel), 0xFF000000u | (~colour & 0x00FFFFFFu),
+                   TextAlign::kCenter);
+}
+
+int KeyColourEffect::PickAt(HostWindow* window, int x, int y) {
+  if (!window) return 0;
+  const std::uint32_t p = window->Page().PixelAt(x, y);
+  const std::int32_t t = current_time_;
+  variables_.SetKey(kVarKeyRed, t, static_cast<double>((p >> 16) & 0xFF) / 255.0);
+  variables_.SetKey(kVarKeyGreen, t, static_cast<double>((p >> 8) & 0xFF) / 255.0);
+  variables_.SetKey(kVarKeyBlue, t, static_cast<double>(p & 0xFF) / 255.0);
+  return kResultChanged | kResultInvalidate;
+}
+
+int KeyColourEffect::MouseControl(HostWindow* window, std::uint32_t message, int x, int y, WParam keys) {
+  HostWindow* host = HostFor(window);
+  if (control_captured_) {
+    if (!IsMouseMessage(message)) return 0;
+    int flags = PickAt(host, x, y);
+    if (message == WM_LBUTTONUP) {
+      control_captured_ = false;
+      if (host) host->ReleaseCapture();
+      flags |= kResultRelease;
+    }
+    return ProcessResult(flags);
+  }
+  if (!control_rect_.Contains(x, y)) return 0;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      control_captured_ = true;
+      // The drag leaves the swatch to reach the colour it picks; the window must keep sending the mouse here.
+      if (host) host->SetCapture();
+      return ProcessResult(kResultCapture);
+    case WM_MOUSEMOVE:
+      if (host) host->SetCursor(CursorShape::kPick);
+      ShowTooltip(kColourPickerTip, control_rect_.left, control_rect_.top, control_rect_.right, control_rect_.bottom);
+      return 0;
+    case WM_KEYUP:
+      if (keys != VK_F1) return 0;
+      ShowHelp(kColourPickerLabel);
+      return kResultRedraw;
+    default: return 0;
+  }
+}
+
+}  // namespace corvex

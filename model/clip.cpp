@@ -11,6 +11,7 @@
 #include "model/project.h"
 #include "model/record_io.h"
 #include "platform/page_painter.h"
+#include "platform/picture_file.h"
 
 namespace corvex {
 
@@ -274,11 +275,26 @@ void Clip::SetPicture(std::unique_ptr<Surface> picture) {
   if (picture_ && !container_) frame_rect_ = Rect{0, 0, picture_->Width(), picture_->Height()};
 }
 
+void Clip::SetGenerator(std::unique_ptr<ClipGenerator> generator) {
+  if (generator_) ForgetChild(dynamic_cast<Element*>(generator_.get()));
+  generator_ = std::move(generator);
+}
+
 void Clip::SetSources(std::unique_ptr<MediaSource> movie, std::unique_ptr<MediaSource> avi,
                       std::unique_ptr<MediaSource> wave) {
   movie_source_ = std::move(movie);
   avi_source_ = std::move(avi);
   wave_source_ = std::move(wave);
+}
+
+void Clip::SetStatusText(std::string text) {
+  std::lock_guard<std::mutex> lock(status_mutex_);
+  status_text_ = std::move(text);
+}
+
+std::string Clip::StatusText() const {
+  std::lock_guard<std::mutex> lock(status_mutex_);
+  return status_text_;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -322,14 +338,7 @@ void Clip::DeleteEffect(bool video, int index) {
   if (index < 0 || index >= count) return;
   Hold();
   TimedObject* going = chain[static_cast<std::size_t>(index)].get();
-  // Forget it as a child of the page before it goes.
-  for (int i = 0; i < child_count_; ++i) {
-    if (children_[static_cast<std::size_t>(i)] != going) continue;
-    for (int j = i; j + 1 < child_count_; ++j) children_[static_cast<std::size_t>(j)] = children_[static_cast<std::size_t>(j + 1)];
-    --child_count_;
-    break;
-  }
-  if (captured_child_ == going) captured_child_ = nullptr;
+  ForgetChild(going);
   auto owned = std::move(chain[static_cast<std::size_t>(index)]);
   for (int i = index; i + 1 < count; ++i) chain[static_cast<std::size_t>(i)] = std::move(chain[static_cast<std::size_t>(i + 1)]);
   --count;
@@ -379,7 +388,18 @@ int Clip::Undo() {
   return kResultRedraw;
 }
 
+void Clip::ForgetChild(Element* child) {
+  for (int i = 0; i < child_count_; ++i) {
+    if (children_[static_cast<std::size_t>(i)] != child) continue;
+    for (int j = i; j + 1 < child_count_; ++j) children_[static_cast<std::size_t>(j)] = children_[static_cast<std::size_t>(j + 1)];
+    --child_count_;
+    break;
+  }
+  if (captured_child_ == child) captured_child_ = nullptr;
+}
+
 void Clip::DestroyContents() {
+  if (generator_) ForgetChild(dynamic_cast<Element*>(generator_.get()));
   generator_.reset();
   // The lists are emptied before anything is destroyed: a clip going away may still walk the tree (its
   // own reset asks the root to hold the worker) and must not meet half-destroyed entries.
@@ -662,6 +682,19 @@ int Clip::ShowHelp(StringId topic) {
 void Clip::Repaint() {
   if (!window_) return;
   frame_.Repaint(window_, surface_manager_, [this](PagePainter& p) {
+    // The composite view: the root's output surface, as large as the page allows with its shape kept.
+    if (Surface* output = frame_buffers_[0].get(); output && !rect_.IsEmpty()) {
+      PageSurface& page = window_->Page();
+      const int avail_w = page.Width() - 16;
+      const int avail_h = page.Height() - 40;
+      if (avail_w > 0 && avail_h > 0) {
+        const double scale = std::min(static_cast<double>(avail_w) / output->Width(),
+                                      static_cast<double>(avail_h) / output->Height());
+        const int w = static_cast<int>(output->Width() * scale);
+        const int h = static_cast<int>(output->Height() * scale);
+        DrawPicture(page, *output, (page.Width() - w) / 2, 8 + (avail_h - h) / 2, w, h);
+      }
+    }
     for (int i = 0; i < child_count_; ++i) children_[static_cast<std::size_t>(i)]->Paint(p);
   });
 }

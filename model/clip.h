@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <mutex>
 #include <memory>
 #include <string>
 
@@ -133,7 +135,7 @@ class Clip : public TimedObject {
   /// Gives the clip its own picture (a still image, a generated frame).
   void SetPicture(std::unique_ptr<Surface> picture);
   ClipGenerator* Generator() const { return generator_.get(); }
-  void SetGenerator(std::unique_ptr<ClipGenerator> generator) { generator_ = std::move(generator); }
+  void SetGenerator(std::unique_ptr<ClipGenerator> generator);
   MediaSource* MovieSource() const { return movie_source_.get(); }
   MediaSource* AviSource() const { return avi_source_.get(); }
   MediaSource* WaveSource() const { return wave_source_.get(); }
@@ -145,6 +147,18 @@ class Clip : public TimedObject {
   void SetAutoAdjust(bool on) { auto_adjust_ = on ? 1 : 0; }
   int EffectPanel() const { return effect_panel_; }
   bool FrameCached() const { return frame_cached_; }
+  /// What the compositor keeps per clip between frames: the size of the picture the effect chain worked on
+  /// and the source time of the frame now in the source frame.
+  const Rect& WorkRect() const { return work_rect_; }
+  void SetWorkRect(const Rect& r) { work_rect_ = r; }
+  std::int64_t LastSourceTime() const { return last_source_time_; }
+  void SetLastSourceTime(std::int64_t t) { last_source_time_ = t; }
+  /// The number of lanes found by the last composition.
+  int TrackCount() const { return track_count_; }
+  void SetTrackCount(int n) { track_count_ = n; }
+  /// The status line of the arrangement (progress of a composition); safe to set from the worker.
+  void SetStatusText(std::string text);
+  std::string StatusText() const;
   void SetFrameCached(bool cached) { frame_cached_ = cached; }
 
   ClipRecord& Record() { return record_; }
@@ -199,6 +213,8 @@ class Clip : public TimedObject {
   void DestroyContents();
   int RunWorkerCommand(int command);
   void ClearCachedMarks();
+  /// Removes an element from the page's children (it is about to go).
+  void ForgetChild(Element* child);
   void Repaint();
   int MakeRangeCommand(StringId command);
   int ChooseFormat(StringId command);
@@ -234,6 +250,11 @@ class Clip : public TimedObject {
   std::atomic<int> hold_count_{0};
   int frame_rate_ = 15;
   bool frame_cached_ = false;
+  Rect work_rect_;
+  std::int64_t last_source_time_ = std::numeric_limits<std::int64_t>::min();
+  int track_count_ = 0;
+  mutable std::mutex status_mutex_;
+  std::string status_text_;
   bool read_failed_ = false;
   int child_count_ = 0;
   std::array<Element*, kMaxClipChildren> children_{};

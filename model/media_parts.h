@@ -31,6 +31,10 @@ class ClipGenerator {
  public:
   virtual ~ClipGenerator() = default;
   virtual StringId Type() const = 0;
+  /// Draws the picture from the clip's variables at its current time into the clip's source frame.
+  virtual bool Redraw() = 0;
+  /// Appends the generator's lines to the clip information text.
+  virtual void AppendInfo(std::string& text) const = 0;
 };
 
 /// Makes an effect of `type` for `owner`; nullptr when the type is not one it makes.

@@ -31,6 +31,9 @@ class HostWindow {
   virtual void Redraw() = 0;
   /// Shows the page now, also before the message loop runs (start-up messages).
   virtual void UpdateNow() = 0;
+  /// Queues a message for the window procedure on the interface thread; callable from any thread (the
+  /// worker uses it to have a finished frame shown).
+  virtual void PostMessage(std::uint32_t message, WParam wparam, LParam lparam) = 0;
   virtual void SetCapture() = 0;
   virtual void ReleaseCapture() = 0;
   virtual bool HasCapture() const = 0;

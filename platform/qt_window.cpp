@@ -82,6 +82,10 @@ class QtHostWindow : public HostWindow {
     widget_.repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
+  void PostMessage(std::uint32_t message, WParam wparam, LParam lparam) override {
+    QMetaObject::invokeMethod(
+        &widget_, [this, message, wparam, lparam] { Send(message, wparam, lparam); }, Qt::QueuedConnection);
+  }
   void SetCapture() override {
     widget_.grabMouse();
     captured_ = true;

@@ -1,1 +1,480 @@
+#include "render/compositor.h"
+
 #include <gtest/gtest.h>
+
+#include "effects/effect.h"
+#include "media/generators.h"
+#include "model/clip.h"
+#include "tests/support/project_builders.h"
+#include "tests/support/test_env.h"
+
+namespace corvex {
+namespace {
+
+std::unique_ptr<Surface> Filled(int w, int h, std::uint32_t v) {
+  auto s = Surface::Create(w, h);
+  FillRectangle(s.get(), 0, 0, w, h, v);
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Rectangles
+
+TEST(Rects, ToPixelRectTruncatesTowardZeroAndValidates) {
+  bool ok = false;
+  EXPECT_EQ(ToPixelRect(UnitRect{0.25, 0.5, 0.999, 1}, 100, 10, &ok), (PixelRect{25, 5, 99, 10}));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(ToPixelRect(UnitRect{-0.004, 0, 0.5, 1}, 100, 10, &ok), (PixelRect{0, 0, 50, 10}));  // -0.4 → 0
+  EXPECT_TRUE(ok);
+  ToPixelRect(UnitRect{-0.5, 0, 0.5, 1}, 100, 10, &ok);
+  EXPECT_FALSE(ok);
+  ToPixelRect(UnitRect{0.5, 0, 0.5, 1}, 100, 10, &ok);  // width 0
+  EXPECT_FALSE(ok);
+}
+
+TEST(Rects, FitCenteredShrinksOnlyWhenLarger) {
+  const PixelRect frame{0, 0, 320, 240};
+  EXPECT_EQ(FitCentered(100, 50, frame), (PixelRect{110, 95, 210, 145}));
+  EXPECT_EQ(FitCentered(640, 240, frame), (PixelRect{0, 60, 320, 180}));
+  EXPECT_EQ(FitCentered(320, 480, frame), (PixelRect{80, 0, 240, 240}));
+}
+
+TEST(Rects, ClipPairAdjustsThePartner) {
+  UnitRect a{-0.5, 0, 0.5, 1};
+  UnitRect b{0, 0, 1, 1};
+  ASSERT_TRUE(ClipUnitRectPair(a, b));
+  EXPECT_DOUBLE_EQ(a.left, 0);
+  EXPECT_DOUBLE_EQ(b.left, 0.5);  // the right half of b maps onto what is left of a
+  UnitRect c{0.5, 0.5, 2, 2};
+  UnitRect d{0, 0, 1, 1};
+  ASSERT_TRUE(ClipUnitRectPair(c, d));
+  EXPECT_DOUBLE_EQ(d.right, 1.0 / 3);
+  EXPECT_DOUBLE_EQ(d.bottom, 1.0 / 3);
+  UnitRect out{1.2, 0, 2, 1};
+  UnitRect e{0, 0, 1, 1};
+  EXPECT_FALSE(ClipUnitRectPair(out, e));  // wholly right of the frame
+  UnitRect inverted{0.6, 0, 0.4, 1};
+  EXPECT_FALSE(ClipUnitRectPair(inverted, e));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Pixel operations
+
+TEST(Pixels, BlendDividesBy256) {
+  auto src = Filled(4, 4, 0xFFFFFFFFu);
+  auto dst = Filled(4, 4, 0x00000000u);
+  BlendStretch(src.get(), PixelRect{0, 0, 4, 4}, dst.get(), PixelRect{0, 0, 4, 4}, true);
+  EXPECT_EQ(dst->PixelAt(2, 2), 0xFEFEFEFEu);  // 255 lands as 254
+  auto clear = Filled(4, 4, 0x00123456u);
+  auto under = Filled(4, 4, 0xC8643210u);
+  BlendStretch(clear.get(), PixelRect{0, 0, 4, 4}, under.get(), PixelRect{0, 0, 4, 4}, true);
+  // Alpha 0: each byte d becomes (d × 255) >> 8.
+  EXPECT_EQ(under->PixelAt(0, 0), PackPixel(0xC8 * 255 >> 8, 0x64 * 255 >> 8, 0x32 * 255 >> 8, 0x10 * 255 >> 8));
+}
+
+TEST(Pixels, BlendMatchesTheByteFormulaForManyValues) {
+  auto src = Surface::Create(64, 4);
+  auto dst = Surface::Create(64, 4);
+  std::uint32_t seed = 99;
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      src->Row(y)[x] = seed;
+      seed = seed * 1664525u + 1013904223u;
+      dst->Row(y)[x] = seed;
+    }
+  }
+  auto expected = DuplicateSurface(dst.get());
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const std::uint32_t s = src->Row(y)[x];
+      const std::uint32_t d = expected->Row(y)[x];
+      const std::uint32_t a = s >> 24;
+      std::uint32_t out = 0;
+      for (int c = 0; c < 32; c += 8) out |= ((((s >> c) & 0xFF) * a + ((d >> c) & 0xFF) * (255 - a)) >> 8) << c;
+      expected->Row(y)[x] = out;
+    }
+  }
+  BlendStretch(src.get(), PixelRect{0, 0, 64, 4}, dst.get(), PixelRect{0, 0, 64, 4}, true);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(dst->Row(y)[x], expected->Row(y)[x]) << x << "," << y;
+  }
+}
+
+TEST(Pixels, StretchUsesIntegerNearestNeighbour) {
+  auto src = Surface::Create(3, 2);
+  for (int x = 0; x < 3; ++x) {
+    src->Row(0)[x] = 0xFF000000u | static_cast<std::uint32_t>(x);
+    src->Row(1)[x] = 0xFF000100u | static_cast<std::uint32_t>(x);
+  }
+  auto dst = Surface::Create(7, 5);
+  BlendStretch(src.get(), PixelRect{0, 0, 3, 2}, dst.get(), PixelRect{0, 0, 7, 5}, false);
+  // Column x of the destination reads column x × 3 / 7; row y reads y × 2 / 5.
+  const int cols[7] = {0, 0, 0, 1, 1, 2, 2};
+  const int rows[5] = {0, 0, 0, 1, 1};
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 7; ++x) EXPECT_EQ(dst->PixelAt(x, y), src->PixelAt(cols[x], rows[y])) << x << "," << y;
+  }
+}
+
+TEST(Pixels, DegenerateRectanglesDrawNothing) {
+  auto src = Filled(8, 8, 0xFFFFFFFFu);
+  struct Case {
+    PixelRect sr, dr;
+  };
+  for (const Case c : {Case{{0, 0, 1, 8}, {0, 0, 8, 8}}, Case{{0, 0, 8, 8}, {0, 0, 1, 8}}, Case{{0, 0, 8, 1}, {0, 0, 8, 8}},
+                       Case{{0, 0, 8, 8}, {3, 3, 3, 8}}, Case{{0, 0, 8, 8}, {5, 0, 2, 8}}}) {
+    auto dst = Filled(8, 8, 0);
+    BlendStretch(src.get(), c.sr, dst.get(), c.dr, false);
+    EXPECT_EQ(dst->PixelAt(4, 4), 0u);
+  }
+}
+
+TEST(Pixels, ShiftAlphaByShareOf256) {
+  struct Case {
+    double amount;
+    std::uint32_t alpha_in, alpha_out;
+  };
+  for (const Case c : {Case{1, 0, 255}, Case{-1, 255, 0}, Case{0, 77, 77}, Case{0.5, 0, 128}, Case{0.5, 200, 255},
+                       Case{-0.5, 200, 72}, Case{0.001, 10, 10}}) {
+    auto s = Filled(2, 2, (c.alpha_in << 24) | 0x123456u);
+    ShiftAlpha(s.get(), c.amount);
+    EXPECT_EQ(s->PixelAt(1, 1), (c.alpha_out << 24) | 0x123456u) << c.amount;
+  }
+  EXPECT_EQ(AlphaShiftOf(0.5), 128);
+  EXPECT_EQ(AlphaShiftOf(-0.25), -64);
+}
+
+TEST(Pixels, CheckerboardOfShift6) {
+  auto s = Surface::Create(130, 130);
+  FillCheckerboard(s.get(), 6);
+  EXPECT_EQ(s->PixelAt(0, 0), 0u);
+  EXPECT_EQ(s->PixelAt(64, 0), 0x00FFFFFFu);
+  EXPECT_EQ(s->PixelAt(0, 64), 0x00FFFFFFu);
+  EXPECT_EQ(s->PixelAt(64, 64), 0u);
+  EXPECT_EQ(s->PixelAt(128, 0), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Composition
+
+/// A still-picture clip filled with one colour.
+std::unique_ptr<Clip> Still(const std::string& name, std::uint32_t colour, int track = 0, int w = 32, int h = 24) {
+  auto c = test::PlainClip(name, 0, 1000, track);
+  c->DeclareClipVariables(false);
+  c->SetPicture(Filled(w, h, colour));
+  return c;
+}
+
+std::unique_ptr<Clip> SmallRoot() {
+  auto root = Clip::MakeDetachedRoot();
+  root->SetVideoFormat(80);  // 160 × 120
+  return root;
+}
+
+std::uint32_t Out(Clip& root, int x, int y) { return root.FrameBuffer(kOutputSurface)->PixelAt(x, y); }
+
+TEST(Compose, EmptyRootIsOpaqueBlack) {
+  auto root = SmallRoot();
+  EXPECT_EQ(ComposeArrangement(*root, kComposeMake), 1);
+  EXPECT_EQ(Out(*root, 0, 0), 0xFF000000u);
+  EXPECT_EQ(Out(*root, 159, 119), 0xFF000000u);
+  Clip plain;
+  EXPECT_EQ(ComposeArrangement(plain, 0), 0);
+}
+
+TEST(Compose, OpaqueStillFillsTheFrame) {
+  auto root = SmallRoot();
+  root->AddSubClip(Still("red", 0x00FF0000u));  // decoded pictures carry alpha 0; opacity 1 makes them opaque
+  root->SetCurrentTime(0);
+  ComposeArrangement(*root, kComposeMake);
+  // Alpha 255 blended over black: 255 → 254, then the root is made opaque.
+  EXPECT_EQ(Out(*root, 10, 10), 0xFFFE0000u);
+  EXPECT_EQ(Out(*root, 159, 119), 0xFFFE0000u);
+}
+
+TEST(Compose, LaneZeroIsOnTopAndLaterClipsCoverEarlierOnes) {
+  auto root = SmallRoot();
+  root->AddSubClip(Still("lane1", 0x000000FFu, 1));
+  root->AddSubClip(Still("lane0", 0x0000FF00u, 0));
+  root->SetCurrentTime(0);
+  ComposeArrangement(*root, kComposeMake);
+  EXPECT_EQ(Out(*root, 5, 5), 0xFF00FE00u);
+  auto same_lane = SmallRoot();
+  same_lane->AddSubClip(Still("first", 0x000000FFu, 0));
+  same_lane->AddSubClip(Still("second", 0x00FF0000u, 0));
+  same_lane->SetCurrentTime(0);
+  ComposeArrangement(*same_lane, kComposeMake);
+  EXPECT_EQ(Out(*same_lane, 5, 5), 0xFFFE0000u);
+}
+
+TEST(Compose, SpanEndsAreInclusive) {
+  auto root = SmallRoot();
+  root->AddSubClip(Still("a", 0x00FF0000u));
+  root->AddSubClip(Still("filler", 0, 5));  // keeps the arrangement longer than the clip
+  root->SubClip(0)->SetRange(1000, 500);
+  root->SubClip(1)->SetRange(0, 3000);
+  root->SubClip(1)->Record().video_mute = 1;
+  struct Case {
+    std::int32_t t;
+    bool drawn;
+  };
+  for (const Case c : {Case{999, false}, Case{1000, true}, Case{1500, true}, Case{1501, false}}) {
+    root->SetCurrentTime(c.t);
+    ComposeArrangement(*root, kComposeMake);
+    EXPECT_EQ(Out(*root, 5, 5) == 0xFFFE0000u, c.drawn) << c.t;
+  }
+}
+
+TEST(Compose, DestinationShowsTheRightHalfInTheLeftHalf) {
+  auto root = SmallRoot();
+  auto c = Still("split", 0, 0, 40, 30);
+  // Left half blue, right half green.
+  FillRectangle(c->Picture(), 0, 0, 20, 30, 0x000000FFu);
+  FillRectangle(c->Picture(), 20, 0, 40, 30, 0x0000FF00u);
+  c->Variables().SetKey(49, 0, -0.5);
+  c->Variables().SetKey(51, 0, 0.5);
+  root->AddSubClip(std::move(c));
+  root->SetCurrentTime(0);
+  ComposeArrangement(*root, kComposeMake);
+  EXPECT_EQ(Out(*root, 5, 60), 0xFF00FE00u);
+  EXPECT_EQ(Out(*root, 75, 60), 0xFF00FE00u);
+  EXPECT_EQ(Out(*root, 85, 60), 0xFF000000u);  // the right half of the frame stays empty
+}
+
+TEST(Compose, PreEffectOpacityDoesNotAccumulateOverFrames) {
+  auto root = SmallRoot();
+  auto c = Still("half", 0x00FFFFFFu);
+  c->Variables().SetKey(kVarPreEffectOpacity, 0, 0.5);
+  root->AddSubClip(std::move(c));
+  root->SetCurrentTime(0);
+  std::uint32_t first = 0;
+  for (int frame = 0; frame < 5; ++frame) {
+    ComposeArrangement(*root, kComposeMake);
+    if (frame == 0) first = Out(*root, 10, 10);
+    EXPECT_EQ(Out(*root, 10, 10), first) << frame;
+  }
+  EXPECT_EQ(root->SubClip(0)->Picture()->PixelAt(0, 0), 0x00FFFFFFu);  // the source frame keeps its alpha
+  EXPECT_EQ(first, 0xFF7F7F7Fu);  // alpha 128: (255 × 128) >> 8
+}
+
+TEST(Compose, SourceRectangleOfWidthZeroDrawsNothing) {
+  auto root = SmallRoot();
+  auto c = Still("thin", 0x00FF0000u);
+  c->Variables().SetKey(47, 0, 0.0);  // right edge on the left edge
+  root->AddSubClip(std::move(c));
+  root->SetCurrentTime(0);
+  ComposeArrangement(*root, kComposeMake);
+  EXPECT_EQ(Out(*root, 10, 10), 0xFF000000u);
+}
+
+TEST(Compose, OnePixelWideDestinationDrawsNothing) {
+  auto root = SmallRoot();
+  auto c = Still("line", 0x00FF0000u);
+  c->Variables().SetKey(49, 0, 0.5);
+  c->Variables().SetKey(51, 0, 0.5 + 1.5 / 160);  // one pixel of a 160-pixel frame
+  root->AddSubClip(std::move(c));
+  root->SetCurrentTime(0);
+  ComposeArrangement(*root, kComposeMake);
+  for (int x = 78; x < 84; ++x) EXPECT_EQ(Out(*root, x, 10), 0xFF000000u) << x;
+}
+
+TEST(Compose, NestedArrangementKeepsItsTransparentAreas) {
+  auto root = SmallRoot();
+  root->AddSubClip(Still("background", 0x000000FFu, 1));
+  auto inner = test::SubArrangement("inner");
+  inner->SetVideoFormat(80);
+  auto small = Still("dot", 0x00FF0000u);
+  small->Variables().SetKey(51, 0, 0.5);  // left half of the inner frame only
+  inner->AddSubClip(std::move(small));
+  inner->Apply();
+  root->AddSubClip(std::move(inner));
+  root->SetCurrentTime(0);
+  ComposeArrangement(*root, kComposeMake);
+  // Inner composite: left half red with alpha 254, right half transparent; drawn without opacity shift.
+  EXPECT_EQ(Out(*root, 10, 60), 0xFFFC0000u);   // red 254 at alpha 254 over the blue: (254 × 254) >> 8
+  EXPECT_EQ(Out(*root, 120, 60), 0xFF0000FDu);  // the blue shows through, lowered by the transparent layer
+}
+
+/// A test effect that paints its area one colour, and can stand for "Extra Output".
+class PaintEffect : public Effect {
+ public:
+  PaintEffect(StringId type, Clip* owner, std::uint32_t colour) : Effect(type, owner), colour_(colour) {
+    static constexpr VariableDecl kArea[] = {
+        {"IDS_EFF_RECT", 424, 0, 0, 0, -1, -1, kVarHeading}, {"IDS_EFF_L", 53, 0, 1, 0, -1, -1, 0},
+        {"IDS_EFF_T", 54, 0, 1, 0, -1, -1, 0},               {"IDS_EFF_R", 55, 0, 1, 1, -1, -1, 0},
+        {"IDS_EFF_B", 56, 0, 1, 1, -1, -1, 0}};
+    variables_.DeclareAll(kArea);
+    if (type == kExtraOutputType) variables_.DeclareAll(kRectangleVariables);
+  }
+  int Process(Surface*, Surface* destination, int left, int top, int right, int bottom) override {
+    ++calls;
+    return FillRectangle(destination, left, top, right, bottom, colour_) ? 1 : 0;
+  }
+  int calls = 0;
+
+ private:
+  std::uint32_t colour_;
+};
+
+TEST(Compose, EffectRunsInsideItsAreaOnTheWorkPicture) {
+  auto root = SmallRoot();
+  auto c = Still("fx", 0x00FF0000u, 0, 160, 120);
+  Clip* clip = c.get();
+  auto effect = std::make_unique<PaintEffect>(103, clip, 0xFF00FF00u);
+  effect->Variables().SetKey(55, 0, 0.5);  // left half of the picture only
+  clip->AppendVideoEffect(std::move(effect));
+  root->AddSubClip(std::move(c));
+  root->SetCurrentTime(0);
+  ComposeArrangement(*root, kComposeMake);
+  EXPECT_EQ(Out(*root, 10, 10), 0xFF00FE00u);
+  EXPECT_EQ(Out(*root, 150, 10), 0xFFFE0000u);
+  EXPECT_EQ(clip->WorkRect(), (Rect{0, 0, 160, 120}));
+}
+
+TEST(Compose, ExtraOutputDrawsItsCopyAndHidesTheMainPicture) {
+  auto root = SmallRoot();
+  auto c = Still("extra", 0x00FF0000u, 0, 160, 120);
+  Clip* clip = c.get();
+  auto extra = std::make_unique<PaintEffect>(kExtraOutputType, clip, 0xFF0000FFu);
+  extra->Variables().SetKey(51, 0, 0.5);  // the copy goes to the left half of the frame
+  clip->AppendVideoEffect(std::move(extra));
+  root->AddSubClip(std::move(c));
+  root->SetCurrentTime(0);
+  ComposeArrangement(*root, kComposeMake);
+  EXPECT_EQ(Out(*root, 10, 10), 0xFF0000FEu);
+  EXPECT_EQ(Out(*root, 120, 10), 0xFF000000u);  // no main picture
+}
+
+TEST(Compose, MasterEffectsRunOverTheFrameAndSkipExtraOutput) {
+  auto root = SmallRoot();
+  auto master = std::make_unique<PaintEffect>(103, root.get(), 0xFF112233u);
+  master->Variables().SetKey(53, 0, 0.5);  // a master effect is handed the whole frame whatever its area says
+  PaintEffect* m = master.get();
+  root->AppendVideoEffect(std::move(master));
+  auto extra = std::make_unique<PaintEffect>(kExtraOutputType, root.get(), 0xFFFFFFFFu);
+  PaintEffect* x = extra.get();
+  root->AppendVideoEffect(std::move(extra));
+  root->SetCurrentTime(0);
+  ComposeArrangement(*root, kComposeMake);
+  EXPECT_EQ(m->calls, 1);
+  EXPECT_EQ(x->calls, 0);
+  EXPECT_EQ(Out(*root, 10, 10), 0xFF112233u);
+  EXPECT_EQ(Out(*root, 159, 119), 0xFF112233u);
+}
+
+TEST(Compose, EffectsWithSourceRectangleOfWidthZeroDrawNothing) {
+  auto root = SmallRoot();
+  auto c = Still("fx0", 0x00FF0000u, 0, 160, 120);
+  c->Variables().SetKey(47, 0, 0.0);
+  Clip* clip = c.get();
+  clip->AppendVideoEffect(std::make_unique<PaintEffect>(103, clip, 0xFF00FF00u));
+  root->AddSubClip(std::move(c));
+  root->SetCurrentTime(0);
+  ComposeArrangement(*root, kComposeMake);
+  EXPECT_EQ(Out(*root, 10, 10), 0xFF000000u);
+}
+
+TEST(Compose, PreviewFlagFillsThePreviewSurface) {
+  auto root = SmallRoot();
+  root->AddSubClip(Still("p", 0x00FF0000u));
+  root->SetCurrentTime(0);
+  FillRectangle(root->FrameBuffer(kPreviewSurface), 0, 0, 160, 120, 0x12345678u);
+  ComposeArrangement(*root, kComposeMake);
+  EXPECT_EQ(root->FrameBuffer(kPreviewSurface)->PixelAt(0, 0), 0x12345678u);
+  ComposeArrangement(*root, kComposePreview);
+  EXPECT_EQ(root->FrameBuffer(kPreviewSurface)->PixelAt(64, 0), 0x00FFFFFFu);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Generated clips
+
+TEST(Generators, GradientCornersAndRows) {
+  test::TestEnv env;
+  Clip c;
+  ASSERT_TRUE(MakeGenerator(c, kTypeGradient));
+  EXPECT_FALSE(MakeGenerator(c, kTypeGradient));  // one generator a clip
+  EXPECT_EQ(c.Name(), "Gradient");
+  ASSERT_NE(c.Picture(), nullptr);
+  EXPECT_EQ(c.Picture()->Width(), 1024);
+  EXPECT_EQ(c.FrameRect(), (Rect{0, 0, 1024, 768}));
+  ASSERT_TRUE(c.Generator()->Redraw());
+  const Surface* p = c.Picture();
+  EXPECT_EQ(p->PixelAt(0, 0), 0xFFFFFFFFu);
+  // Top row: white to green. x = 512: ((1024 − 512) × 255 + 512 × 0) / 1024 = 127 for red and blue.
+  EXPECT_EQ(p->PixelAt(512, 0), 0xFF7FFF7Fu);
+  EXPECT_EQ(p->PixelAt(1023, 0), 0xFF00FF00u | ((255u * 1 / 1024) << 16) | (255u * 1 / 1024));
+  // Left column ends near red: row 767 of 768.
+  const std::uint32_t last = p->PixelAt(0, 767);
+  EXPECT_EQ((last >> 16) & 0xFF, 255u);  // red stays 255 down the left edge
+  EXPECT_EQ((last >> 8) & 0xFF, (1u * 255) / 768);
+  // Equal corners fill exactly.
+  for (StringId id : {656, 661, 666, 671}) c.Variables().SetKey(id, 0, 0.2);
+  for (StringId id : {657, 662, 667, 672}) c.Variables().SetKey(id, 0, 0.4);
+  for (StringId id : {658, 663, 668, 673}) c.Variables().SetKey(id, 0, 0.6);
+  for (StringId id : {659, 664, 669, 674}) c.Variables().SetKey(id, 0, 1.0);
+  c.Generator()->Redraw();
+  EXPECT_EQ(p->PixelAt(700, 500), PackPixel(255, 51, 102, 153));
+  EXPECT_EQ(p->PixelAt(1023, 767), PackPixel(255, 51, 102, 153));
+  std::string info;
+  c.Generator()->AppendInfo(info);
+  EXPECT_EQ(info, "Clip Type: Gradient\n");
+}
+
+TEST(Generators, TextDefaultsWhiteOnTransparentBlackWithAlphaZero) {
+  test::TestEnv env;
+  Clip c;
+  ASSERT_TRUE(MakeGenerator(c, kTypeText));
+  EXPECT_EQ(c.Name(), "Text String");
+  EXPECT_EQ(c.MediaPath(), "System");
+  ASSERT_TRUE(c.Generator()->Redraw());
+  const Surface* p = c.Picture();
+  EXPECT_EQ(p->PixelAt(0, 0), 0u);  // background black, alpha 0
+  int white = 0;
+  for (int y = 360; y < 410; ++y) {
+    for (int x = 400; x < 624; ++x) {
+      const std::uint32_t px = p->PixelAt(x, y);
+      EXPECT_EQ(px >> 24, 0u);  // text pixels have alpha 0 too
+      if (px == 0x00FFFFFFu) ++white;
+    }
+  }
+  EXPECT_GT(white, 50);
+  std::string info;
+  c.Generator()->AppendInfo(info);
+  EXPECT_NE(info.find("Clip Type: Text String\n"), std::string::npos);
+  EXPECT_NE(info.find("\t- Size 32 (at current)\n"), std::string::npos);
+  EXPECT_NE(info.find("\t- Weight 499 (at current)\n"), std::string::npos);
+}
+
+TEST(Generators, EmptyTextClearsToTheBackground) {
+  test::TestEnv env;
+  Clip c;
+  ASSERT_TRUE(MakeGenerator(c, kTypeText));
+  c.Variables().SetKey(398, 0, 1.0);  // opaque background
+  c.Variables().SetKey(395, 0, 1.0);  // red
+  c.SetName("");
+  c.Generator()->Redraw();
+  for (int y = 0; y < 768; y += 97) {
+    for (int x = 0; x < 1024; x += 101) ASSERT_EQ(c.Picture()->PixelAt(x, y), 0xFFFF0000u);
+  }
+}
+
+TEST(Generators, TextAppearsThroughPreEffectOpacity) {
+  test::TestEnv env;
+  auto root = SmallRoot();
+  auto c = test::PlainClip("t", 0, 1000);
+  ASSERT_TRUE(MakeGenerator(*c, kTypeText));
+  c->SetName("HELLO");
+  c->Variables().SetKey(280, 0, 200.0);
+  root->AddSubClip(std::move(c));
+  root->SetCurrentTime(0);
+  ComposeArrangement(*root, kComposeMake);
+  int bright = 0;
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 160; ++x) bright += (Out(*root, x, y) & 0xFF) > 200 ? 1 : 0;
+  }
+  EXPECT_GT(bright, 100);
+}
+
+}  // namespace
+}  // namespace corvex

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ class FakeWindow : public HostWindow {
   PageSurface& Page() override;
   void Redraw() override { ++redraws; }
   void UpdateNow() override { ++updates; }
+  void PostMessage(std::uint32_t message, WParam, LParam) override {
+    std::lock_guard<std::mutex> lock(posted_mutex);
+    posted.push_back(message);
+  }
+  std::size_t PostedCount() {
+    std::lock_guard<std::mutex> lock(posted_mutex);
+    return posted.size();
+  }
   void SetCapture() override { captured = true; ++captures; }
   void ReleaseCapture() override { captured = false; ++releases; }
   bool HasCapture() const override { return captured; }
@@ -42,6 +51,8 @@ class FakeWindow : public HostWindow {
     height_ = height;
   }
 
+  std::mutex posted_mutex;
+  std::vector<std::uint32_t> posted;
   int redraws = 0;
   int updates = 0;
   int captures = 0;

@@ -1,0 +1,22 @@
+#include "render/registry.h"
+
+#include "effects/catalogue.h"
+#include "media/generators.h"
+#include "media/picture_loader.h"
+#include "model/clip.h"
+#include "render/compositor.h"
+
+namespace corvex {
+
+void RegisterRenderers() {
+  Factories().generator = CreateGenerator;
+  RegisterEffects();
+  RegisterPictureLoader();
+  Jobs().preview = [](Clip& root) {
+    ComposeArrangement(root, kComposePreview);
+    // The page is drawn on the interface thread; a timer message there lays it out and shows the frame.
+    if (HostWindow* window = root.Window()) window->PostMessage(WM_TIMER, 1, 0);
+  };
+}
+
+}  // namespace corvex
