@@ -25,12 +25,12 @@ constexpr EffectGroups Groups(std::span<const VariableDecl> a = {}, std::span<co
 
 constexpr bool kVideo = false;
 constexpr bool kAudio = true;
-constexpr bool kEverywhere = true;    // also in the root arrangement's master chain
-constexpr bool kClipsOnly = false;    // keys, the key smoother and the extra output mean nothing there
+constexpr bool kEverywhere = true;  // also in the root arrangement's master chain
+constexpr bool kClipsOnly = false;  // keys, the key smoother and the extra output mean nothing there
 
 // clang-format off
 constexpr CatalogueEntry kCatalogue[] = {
-    // type  name  submenu                  chain   master       variables after the effect rectangle        class
+    // type name submenu                chain   master       variables after the effect rectangle          class
     {103, 103, kMenuBasicEffects,       kVideo, kEverywhere, Groups(kOpacityVariables),                    &Make<OpacityEffect>},
     {106, 106, kMenuBasicEffects,       kVideo, kEverywhere, Groups(kAdjusterVariables),                   &Make<AdjusterEffect>},
     {111, 111, kMenuBasicEffects,       kVideo, kEverywhere, Groups(kMapperVariables),                     &Make<MapperEffect>},
@@ -85,8 +85,8 @@ constexpr CatalogueEntry kCatalogue[] = {
     {419, 419, kMenuOthers,             kVideo, kEverywhere, Groups(kBubbleVariables),                     &Make<BubbleEffect>},
     {676, 676, kMenuFrames,             kVideo, kEverywhere, Groups(kShadowVariables),                     &Make<SinkShadowEffect>},
     {679, 679, kMenuFrames,             kVideo, kEverywhere, Groups(kFrameColourVariables, kFrameVariables), &Make<FrameStyleEffect>},
-    {kExtraOutputType, kExtraOutputType, kMenuTopLevel, kVideo, kClipsOnly, Groups(kMapperVariables, kDestinationRectangleVariables), &Make<MapperEffect>},
-    {kVolumePanType, kVolumePanType, kMenuTopLevel, kAudio, kEverywhere, Groups(kVolumePanVariables), &Make<VolumePanEffect>},
+    {182, 182, kMenuTopLevel,           kVideo, kClipsOnly,  Groups(kMapperVariables, kDestinationRectangleVariables), &Make<MapperEffect>},
+    {142, 142, kMenuTopLevel,           kAudio, kEverywhere, Groups(kVolumePanVariables),                  &Make<VolumePanEffect>},
 };
 // clang-format on
 
@@ -104,7 +104,9 @@ std::unique_ptr<TimedObject> Create(StringId type, bool audio, Clip* owner, Appl
 
 }  // namespace
 
-std::span<const CatalogueEntry> EffectCatalogue() { return kCatalogue; }
+std::span<const CatalogueEntry> EffectCatalogue() {
+  return kCatalogue;
+}
 
 const CatalogueEntry* FindEffectType(StringId type, bool audio) {
   for (const CatalogueEntry& entry : kCatalogue) {

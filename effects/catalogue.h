@@ -275,11 +275,11 @@ using EffectGroups = std::array<std::span<const VariableDecl>, 3>;
 
 /// One effect type.
 struct CatalogueEntry {
-  StringId type;       ///< also the effect's identity in the project file
-  StringId name;       ///< the menu label
-  StringId submenu;    ///< where the Add menu offers it
-  bool audio;          ///< in the audio chain (no effect rectangle) rather than the video chain
-  bool master;         ///< also offered for the root arrangement's master chain
+  StringId type;     ///< also the effect's identity in the project file
+  StringId name;     ///< the menu label
+  StringId submenu;  ///< where the Add menu offers it
+  bool audio;        ///< in the audio chain (no effect rectangle) rather than the video chain
+  bool master;       ///< also offered for the root arrangement's master chain
   EffectGroups groups;
   EffectMaker make;
 };

@@ -95,9 +95,7 @@ int EffectChainMenu(Clip& clip, bool video, int index) {
     case kChainSooner: to = index - 1; break;
     case kChainLater: to = index + 1; break;
     case kChainLast: to = count - 1; break;
-    case kChainDelete:
-      clip.DeleteEffect(video, index);
-      return kResultRedraw | kResultInvalidate;
+    case kChainDelete: clip.DeleteEffect(video, index); return kResultRedraw | kResultInvalidate;
     default: return kResultRedraw;
   }
   if (to < 0 || to >= count || to == index) return kResultRedraw;

@@ -8,7 +8,9 @@ namespace corvex {
 
 namespace {
 
-inline int Clamp8(int x) { return x < 0 ? 0 : (x > 255 ? 255 : x); }
+inline int Clamp8(int x) {
+  return x < 0 ? 0 : (x > 255 ? 255 : x);
+}
 
 // The per-pixel steps of the adjuster; `grey_weight` is 255 − saturation, computed once by the caller.
 inline std::uint32_t AdjustPixel(std::uint32_t p, const AdjusterSettings& s, int grey_weight) {
@@ -30,9 +32,13 @@ inline std::uint32_t AdjustPixel(std::uint32_t p, const AdjusterSettings& s, int
 }  // namespace
 
 // Clamping before truncating gives the same numbers and keeps the conversion defined for any value.
-int ShiftOf(double value) { return static_cast<int>(std::clamp(value * 255.0, -255.0, 255.0)); }
+int ShiftOf(double value) {
+  return static_cast<int>(std::clamp(value * 255.0, -255.0, 255.0));
+}
 
-int LevelOf(double value) { return static_cast<int>(std::clamp(value * 255.0, 0.0, 255.0)); }
+int LevelOf(double value) {
+  return static_cast<int>(std::clamp(value * 255.0, 0.0, 255.0));
+}
 
 void ShiftAlpha(const PixelBlock& block, int shift) {
   for (int y = 0; y < block.height; ++y) {
@@ -76,8 +82,8 @@ void AdjustMaskedPixels(const PixelBlock& destination, const PixelBlock& mask, c
   }
 }
 
-int ProcessMaskedAdjuster(const TimedObject& effect, Surface* mask, Surface* destination, int left, int top,
-                          int right, int bottom) {
+int ProcessMaskedAdjuster(const TimedObject& effect, Surface* mask, Surface* destination, int left, int top, int right,
+                          int bottom) {
   const AdjusterSettings settings = ResolveAdjuster(effect);
   SurfaceLock destination_lock(destination);
   if (!destination_lock) return 0;

@@ -18,7 +18,7 @@ void ShiftAlpha(const PixelBlock& block, int shift);
 
 /// What the adjuster does to every pixel, resolved from its variables.
 struct AdjusterSettings {
-  int red = 0;    ///< channel shifts, −255 … 255
+  int red = 0;  ///< channel shifts, −255 … 255
   int green = 0;
   int blue = 0;
   int alpha = 0;
@@ -32,8 +32,8 @@ void AdjustPixels(const PixelBlock& block, const AdjusterSettings& settings);
 void AdjustMaskedPixels(const PixelBlock& destination, const PixelBlock& mask, const AdjusterSettings& settings);
 /// The masked adjuster of the "Adjust With" effects over an area: `effect`'s adjuster variables applied to
 /// `destination` where `mask` is not transparent. 0 when a surface cannot be locked.
-int ProcessMaskedAdjuster(const TimedObject& effect, Surface* mask, Surface* destination, int left, int top,
-                          int right, int bottom);
+int ProcessMaskedAdjuster(const TimedObject& effect, Surface* mask, Surface* destination, int left, int top, int right,
+                          int bottom);
 
 /// The four channel tables of the mapper.
 struct MapperTables {

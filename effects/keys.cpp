@@ -11,7 +11,9 @@ namespace corvex {
 
 namespace {
 
-bool IsMouseMessage(std::uint32_t message) { return message >= WM_MOUSEMOVE && message <= WM_RBUTTONUP; }
+bool IsMouseMessage(std::uint32_t message) {
+  return message >= WM_MOUSEMOVE && message <= WM_RBUTTONUP;
+}
 
 }  // namespace
 
@@ -29,8 +31,7 @@ Rect KeyColourEffect::LayoutControl(const Rect& r) {
 void KeyColourEffect::PaintControl(PagePainter& painter) {
   const std::uint32_t colour = KeyColour();
   painter.FillRect(control_rect_, colour);
-  painter.DrawText(control_rect_, Text(kColourPickerLabel), 0xFF000000u | (~colour & 0x00FFFFFFu),
-                   TextAlign::kCenter);
+  painter.DrawText(control_rect_, Text(kColourPickerLabel), 0xFF000000u | (~colour & 0x00FFFFFFu), TextAlign::kCenter);
 }
 
 int KeyColourEffect::PickAt(HostWindow* window, int x, int y) {

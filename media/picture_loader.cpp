@@ -1,1 +1,98 @@
-// Still pictures in: filled in below.
+#include "media/picture_loader.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/file_names.h"
+#include "media/bmp_reader.h"
+#include "media/jpeg_reader.h"
+#include "media/metafile.h"
+#include "platform/picture_file.h"
+#include "platform/system.h"
+
+namespace corvex {
+
+namespace {
+
+constexpr std::uint8_t kLogoJpeg[] = {
+#include "corvex_logo.inc"
+};
+constexpr std::uint8_t kTitleJpeg[] = {
+#include "corvex_title.inc"
+};
+
+using PictureReader = std::unique_ptr<Surface> (*)(const std::string& path);
+
+/// One file ending and the reader it selects.
+struct EndingReader {
+  const char* ending;
+  PictureReader read;
+};
+
+constexpr EndingReader kEndingReaders[] = {
+    {".jpg", LoadJpegPicture},  {".jpeg", LoadJpegPicture}, {".wmf", LoadMetafilePicture},
+    {".bmp", ReadBitmapFile},   {".dib", ReadBitmapFile},   {".ico", ReadBitmapFile},
+    {".cur", ReadBitmapFile},
+};
+
+bool WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+std::unique_ptr<Surface> LoadPicture(const std::string& path) {
+  if (auto picture = ReadPictureFile(path)) return picture;
+  return LoadPictureByEnding(path);
+}
+
+std::unique_ptr<Surface> LoadPictureByEnding(const std::string& path) {
+  for (const EndingReader& reader : kEndingReaders) {
+    if (HasExtensionNoCase(path, reader.ending)) return reader.read(path);
+  }
+  return nullptr;
+}
+
+void RegisterPictureLoader() { SurfaceManager::PictureLoader() = LoadPicture; }
+
+std::span<const std::uint8_t> BuiltInPictureBytes(int key) {
+  if (key == kBuiltInLogoKey) return kLogoJpeg;
+  if (key == kBuiltInTitleKey) return kTitleJpeg;
+  return {};
+}
+
+bool LoadBuiltInPictures(SurfaceManager& pictures) {
+  const std::string path = TempFolder() + kBuiltInPictureFile;
+  bool all = true;
+  for (int key : {kBuiltInLogoKey, kBuiltInTitleKey}) {
+    std::unique_ptr<Surface> picture = WriteBytes(path, BuiltInPictureBytes(key)) ? LoadPicture(path) : nullptr;
+    if (picture) {
+      pictures.SetPicture(key, std::move(picture));
+    } else {
+      all = false;
+    }
+  }
+  return all;
+}
+
+Rect LogoRect(const Rect& client) {
+  return Intersect(Rect{client.right - 70, client.top, client.right, client.top + 64}, client);
+}
+
+Rect TitleRect(const Rect& client) {
+  const int inset = client.Width() / 6;
+  const int left = client.left + inset;
+  const int right = client.right - inset;
+  const int top = client.top + 64;
+  return Intersect(Rect{left, top, right, top + (right - left) * 396 / 1800}, client);
+}
+
+}  // namespace corvex

@@ -61,6 +61,11 @@ void ShiftAlpha(Surface* surface, double amount);
 /// The checkerboard of squares of 2^shift pixels: white with alpha 0 and black with alpha 0.
 void FillCheckerboard(Surface* surface, int shift);
 
+/// The widest vector blend this processor runs: 0 plain code, 1 SSE2, 2 AVX2, 3 AVX-512.
+int BlendLevel();
+/// Limits the blend to a vector width (tests run every path they can); −1 goes back to the widest.
+void SetBlendLevelForTesting(int level);
+
 /// Composes one frame of `arrangement` into its output surface; 0 when it is not an arrangement.
 int ComposeArrangement(Clip& arrangement, int flags);
 /// Draws one clip into its parent's composite; 0 when it is inactive or not at this time.

@@ -1,1 +1,221 @@
+#include "effects/catalogue.h"
+
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "effects/audio.h"
+#include "effects/keys.h"
+#include "model/clip.h"
+#include "tests/effects/effect_surfaces.h"
+#include "tests/support/project_builders.h"
+#include "tests/support/test_env.h"
+
+namespace corvex {
+namespace {
+
+std::vector<std::string> KeyNames(const TimedObject& e) {
+  std::vector<std::string> names;
+  for (int i = 0; i < e.Variables().Count(); ++i) names.push_back(e.Variables().At(i).Key());
+  return names;
+}
+
+TEST(EffectCatalogue, EachFactoryMakesOnlyItsOwnChainsTypes) {
+  test::TestEnv env;
+  EXPECT_EQ(CreateVideoEffect(142, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(CreateAudioEffect(28, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(CreateVideoEffect(9999, nullptr, nullptr, nullptr), nullptr);
+
+  auto key = CreateVideoEffect(28, nullptr, nullptr, nullptr);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->Type(), 28);
+  EXPECT_NE(dynamic_cast<KeyColourEffect*>(key.get()), nullptr);
+  EXPECT_EQ(KeyNames(*key),
+            (std::vector<std::string>{"IDS_EFF_RECT", "IDS_EFF_L", "IDS_EFF_T", "IDS_EFF_R", "IDS_EFF_B",
+                                      "IDS_RGBKEYVARS", "IDS_RED", "IDS_GREEN", "IDS_BLUE", "IDS_RED_TOLERANCE",
+                                      "IDS_GREEN_TOLERANCE", "IDS_BLUE_TOLERANCE"}));
+
+  auto volume = CreateAudioEffect(142, nullptr, nullptr, nullptr);
+  ASSERT_NE(volume, nullptr);
+  EXPECT_TRUE(dynamic_cast<Effect&>(*volume).IsAudio());
+  EXPECT_EQ(KeyNames(*volume), (std::vector<std::string>{"IDS_EFFECT_VARS", "IDS_VOLUME", "IDS_PAN"}));
+}
+
+TEST(EffectCatalogue, EveryEntryCreatesWithExactlyItsTables) {
+  test::TestEnv env;
+  Clip owner;
+  std::set<std::pair<StringId, bool>> seen;
+  int video = 0;
+  for (const CatalogueEntry& entry : EffectCatalogue()) {
+    SCOPED_TRACE(entry.type);
+    EXPECT_TRUE(seen.insert({entry.type, entry.audio}).second);
+    video += entry.audio ? 0 : 1;
+    auto made = entry.audio ? CreateAudioEffect(entry.type, &owner, nullptr, nullptr)
+                            : CreateVideoEffect(entry.type, &owner, nullptr, nullptr);
+    ASSERT_NE(made, nullptr);
+    auto& effect = dynamic_cast<Effect&>(*made);
+    EXPECT_EQ(effect.Type(), entry.type);
+    EXPECT_EQ(effect.Owner(), &owner);
+    EXPECT_EQ(effect.Parent(), &owner);
+    EXPECT_EQ(effect.IsAudio(), entry.audio);
+    ASSERT_EQ(effect.Variables().Count(), DeclaredVariableCount(entry));
+    // Declaration order is what the project file and the panel see.
+    int i = 0;
+    if (!entry.audio) {
+      for (const VariableDecl& d : kEffectRectangleVariables) EXPECT_EQ(effect.Variables().At(i++).Key(), d.key);
+    }
+    for (std::span<const VariableDecl> group : entry.groups) {
+      for (const VariableDecl& d : group) {
+        const Variable& v = effect.Variables().At(i++);
+        EXPECT_EQ(v.Key(), d.key);
+        EXPECT_EQ(v.Id(), d.id);
+        EXPECT_EQ(v.Kind(), d.kind);
+      }
+    }
+  }
+  EXPECT_EQ(video, 55);
+  EXPECT_EQ(seen.size(), 56u);
+}
+
+TEST(EffectCatalogue, DeclaresTheDocumentedBoundsAndKinds) {
+  test::TestEnv env;
+  struct Case {
+    StringId type;
+    const char* key;
+    StringId id;
+    double minimum, maximum, value;
+    std::int32_t colour1, colour2, kind;
+  };
+  const Case cases[] = {
+      {103, "IDS_EFF_R", 55, 0, 1, 1, -1, -1, kVarOrdinary},
+      {103, "IDS_OPACITY", 104, -1, 1, 0, -1, -1, kVarOrdinary},
+      {106, "IDS_ADJ_SATURATION", 240, 0, 1, 1, -1, -1, kVarOrdinary},
+      {111, "IDS_MAP_BLUE_1", 117, 0, 1, 1, 0xFF0000, -1, kVarOrdinary},
+      {28, "IDS_RED", 38, 0, 1, 0, 0x0000FF, -1, kVarOrdinary},
+      {29, "IDS_RED", 38, 0, 1, 0, 0x0000FF, -1, kVarHidden},
+      {131, "IDS_BLUE", 40, 0, 1, 0, 0xFF0000, -1, kVarHidden},
+      {29, "IDS_CHROMA_TOLERANCE", 242, 0, 1, 0.1, 0x0000FF, 0xFF0000, kVarOrdinary},
+      {254, "IDS_GREEN", 39, 0, 1, 0, 0x00FF00, -1, kVarHidden},
+      {254, "IDS_ADJ_OPACITY", 110, -1, 1, 0, -1, -1, kVarOrdinary},
+      {419, "IDS_GREEN", 39, 0, 1, 0, 0x00FF00, -1, kVarOrdinary},
+      {282, "IDS_SMOOTHING", 277, 0.7, 0.99, 0.7, -1, -1, kVarOrdinary},
+      {149, "IDS_MATRIX_SIZE", 73, 3, 32, 3, -1, -1, kVarOrdinary},
+      {443, "IDS_ROTX_TOP_FREQ", 448, 0.1, 10, 1, -1, -1, kVarOrdinary},
+      {679, "IDS_FRAME_SIZE", 685, 0, 0.25, 0.1, -1, -1, kVarOrdinary},
+      {181, "IDS_RADIUS_2", 188, 0, 1, 0.25, -1, -1, kVarOrdinary},
+      {182, "IDS_DST_RECT", 423, 0, 0, 0, -1, -1, kVarHeading},
+      {182, "IDS_DST_L", 49, -20, 20, 0, -1, -1, kVarOrdinary},
+      {182, "IDS_DST_B", 52, -20, 20, 1, -1, -1, kVarOrdinary},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " " + c.key);
+    auto e = CreateVideoEffect(c.type, nullptr, nullptr, nullptr);
+    ASSERT_NE(e, nullptr);
+    const int index = e->Variables().Find(c.key);
+    ASSERT_GE(index, 0);
+    const Variable& v = e->Variables().At(index);
+    EXPECT_EQ(v.Id(), c.id);
+    EXPECT_EQ(v.Minimum(), c.minimum);
+    EXPECT_EQ(v.Maximum(), c.maximum);
+    EXPECT_EQ(v.Default(), c.value);
+    EXPECT_EQ(v.Colour1(), c.colour1);
+    EXPECT_EQ(v.Colour2(), c.colour2);
+    EXPECT_EQ(v.Kind(), c.kind);
+  }
+  auto extra = CreateVideoEffect(kExtraOutputType, nullptr, nullptr, nullptr);
+  EXPECT_EQ(extra->Variables().Count(), 5 + 9 + 5);
+  EXPECT_EQ(extra->Variables().At(5).Key(), "IDS_MAPVARS_01");
+}
+
+TEST(EffectRecord, EveryTypeReadsBackWhatItWrote) {
+  test::TestEnv env;
+  for (const CatalogueEntry& entry : EffectCatalogue()) {
+    SCOPED_TRACE(entry.type);
+    auto make = [&] {
+      return entry.audio ? CreateAudioEffect(entry.type, nullptr, nullptr, nullptr)
+                         : CreateVideoEffect(entry.type, nullptr, nullptr, nullptr);
+    };
+    auto saved = make();
+    const Variable& last = saved->Variables().At(saved->Variables().Count() - 1);
+    const double middle = (last.Minimum() + last.Maximum()) / 2;
+    ASSERT_TRUE(saved->Variables().SetKey(last.Key(), 250, middle));
+    const auto bytes = test::SavedRecord(*saved);
+    ASSERT_FALSE(bytes.empty());
+
+    auto loaded = make();
+    std::FILE* f = test::StreamOf(bytes);
+    EXPECT_EQ(loaded->Load(f), 1);
+    std::fclose(f);
+    EXPECT_DOUBLE_EQ(loaded->Variables().ValueAt(last.Key(), 250), middle);
+    EXPECT_EQ(test::SavedRecord(*loaded), bytes);
+  }
+}
+
+TEST(EffectRecord, ChromaKeyKeepsItsHiddenKeyColour) {
+  test::TestEnv env;
+  auto saved = CreateVideoEffect(29, nullptr, nullptr, nullptr);
+  saved->Variables().SetKey(38, 0, 0.2);
+  saved->Variables().SetKey(38, 1000, 0.8);
+  saved->Variables().SetKey(40, 500, 1.0);
+  saved->Variables().SetKey(242, 0, 0.3);
+  const auto bytes = test::SavedRecord(*saved);
+
+  auto loaded = CreateVideoEffect(29, nullptr, nullptr, nullptr);
+  std::FILE* f = test::StreamOf(bytes);
+  ASSERT_EQ(loaded->Load(f), 1);
+  std::fclose(f);
+  const Variable* red = loaded->Variables().ById(38);
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(red->Kind(), kVarHidden);
+  ASSERT_EQ(red->KeyCount(), 2);
+  EXPECT_EQ(red->KeyAt(1).time, 1000);
+  EXPECT_DOUBLE_EQ(loaded->GetValueAt(500, 38), 0.5);
+  EXPECT_DOUBLE_EQ(loaded->GetValueAt(0, 40), 1.0);
+  EXPECT_EQ(loaded->Variables().ById(39)->KeyCount(), 0);
+  EXPECT_DOUBLE_EQ(loaded->GetValueAt(0, 242), 0.3);
+  EXPECT_EQ(loaded->GetValue(9999), 0.0);
+}
+
+TEST(EffectRecord, ClipWithEffectsReloadsThroughTheRegisteredFactories) {
+  test::TestEnv env;
+  RegisterEffects();
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(test::SubArrangement("inner"));
+  Clip* inner = root->SubClip(0);
+  for (StringId type : {29, 103, kExtraOutputType, 266}) {
+    ASSERT_TRUE(inner->AppendVideoEffect(CreateVideoEffect(type, inner, nullptr, nullptr)));
+  }
+  ASSERT_TRUE(inner->AppendAudioEffect(CreateAudioEffect(kVolumePanType, inner, nullptr, nullptr)));
+  inner->VideoEffect(0)->Variables().SetKey(40, 300, 0.75);
+  inner->AudioEffect(0)->Variables().SetKey(kVarPan, 0, -0.5);
+  ASSERT_TRUE(root->AppendVideoEffect(CreateVideoEffect(106, root.get(), nullptr, nullptr)));
+  const auto bytes = test::SavedBytes(*root);
+
+  auto loaded = Clip::MakeDetachedRoot();
+  std::FILE* f = test::StreamOf(bytes);
+  EXPECT_EQ(loaded->Load(f), 1);
+  std::fclose(f);
+  ASSERT_EQ(loaded->VideoEffectCount(), 1);
+  EXPECT_EQ(loaded->VideoEffect(0)->Type(), 106);
+  ASSERT_EQ(loaded->SubClipCount(), 1);
+  Clip* again = loaded->SubClip(0);
+  ASSERT_EQ(again->VideoEffectCount(), 4);
+  const StringId types[] = {29, 103, kExtraOutputType, 266};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(again->VideoEffect(i)->Type(), types[i]);
+    EXPECT_EQ(dynamic_cast<Effect*>(again->VideoEffect(i))->Owner(), again);
+  }
+  ASSERT_EQ(again->AudioEffectCount(), 1);
+  EXPECT_TRUE(dynamic_cast<Effect&>(*again->AudioEffect(0)).IsAudio());
+  EXPECT_DOUBLE_EQ(again->VideoEffect(0)->GetValueAt(300, 40), 0.75);
+  EXPECT_DOUBLE_EQ(again->AudioEffect(0)->GetValueAt(0, kVarPan), -0.5);
+  EXPECT_EQ(again->CurrentVideoEffect(), again->VideoEffect(0));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(test::SavedRecord(*again->VideoEffect(i)), test::SavedRecord(*inner->VideoEffect(i))) << i;
+  }
+  EXPECT_EQ(test::SavedRecord(*again->AudioEffect(0)), test::SavedRecord(*inner->AudioEffect(0)));
+}
+
+}  // namespace
+}  // namespace corvex

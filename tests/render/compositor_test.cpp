@@ -84,6 +84,7 @@ TEST(Pixels, BlendMatchesTheByteFormulaForManyValues) {
       dst->Row(y)[x] = seed;
     }
   }
+  auto original = DuplicateSurface(dst.get());
   auto expected = DuplicateSurface(dst.get());
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 64; ++x) {
@@ -95,10 +96,40 @@ TEST(Pixels, BlendMatchesTheByteFormulaForManyValues) {
       expected->Row(y)[x] = out;
     }
   }
-  BlendStretch(src.get(), PixelRect{0, 0, 64, 4}, dst.get(), PixelRect{0, 0, 64, 4}, true);
-  for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 64; ++x) ASSERT_EQ(dst->Row(y)[x], expected->Row(y)[x]) << x << "," << y;
+  // Every vector width the processor has computes the same bytes as the plain code; 61 columns leave a
+  // tail for the narrower paths too.
+  for (int level = 0; level <= BlendLevel(); ++level) {
+    SetBlendLevelForTesting(level);
+    CopySurface(original.get(), dst.get());
+    BlendStretch(src.get(), PixelRect{0, 0, 61, 4}, dst.get(), PixelRect{0, 0, 61, 4}, true);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 61; ++x) ASSERT_EQ(dst->Row(y)[x], expected->Row(y)[x]) << level << ": " << x << "," << y;
+      for (int x = 61; x < 64; ++x) ASSERT_EQ(dst->Row(y)[x], original->Row(y)[x]) << level;
+    }
   }
+  SetBlendLevelForTesting(-1);
+}
+
+TEST(Pixels, AlphaShiftWhileBlendingMatchesShiftThenBlendOnEveryPath) {
+  auto src = Surface::Create(40, 3);
+  for (int x = 0; x < 40; ++x) {
+    for (int y = 0; y < 3; ++y) src->Row(y)[x] = PackPixel(static_cast<std::uint32_t>(x * 6), 200, 100, 50);
+  }
+  for (int k : {-256, -128, -1, 1, 77, 256}) {
+    auto shifted = DuplicateSurface(src.get());
+    ShiftAlpha(shifted.get(), k / 256.1 + (k > 0 ? 1e-9 : -1e-9));
+    auto want = Surface::Create(40, 3);
+    FillRectangle(want.get(), 0, 0, 40, 3, 0x80406080u);
+    BlendStretch(shifted.get(), PixelRect{0, 0, 40, 3}, want.get(), PixelRect{0, 0, 40, 3}, true);
+    for (int level = 0; level <= BlendLevel(); ++level) {
+      SetBlendLevelForTesting(level);
+      auto got = Surface::Create(40, 3);
+      FillRectangle(got.get(), 0, 0, 40, 3, 0x80406080u);
+      BlendStretch(src.get(), PixelRect{0, 0, 40, 3}, got.get(), PixelRect{0, 0, 40, 3}, true, k);
+      for (int x = 0; x < 40; ++x) ASSERT_EQ(got->PixelAt(x, 2), want->PixelAt(x, 2)) << k << " " << level << " " << x;
+    }
+  }
+  SetBlendLevelForTesting(-1);
 }
 
 TEST(Pixels, StretchUsesIntegerNearestNeighbour) {

@@ -1,3 +1,4 @@
 # Tests of the rendering layer.
 corvex_test(render_test
-  render/compositor_test.cpp)
+  render/compositor_test.cpp
+  render/row_slicer_test.cpp)

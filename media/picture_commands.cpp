@@ -1,0 +1,92 @@
+#include "media/picture_commands.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "app/file_names.h"
+#include "app/global_settings.h"
+#include "app/message_box.h"
+#include "app/result_flags.h"
+
+namespace corvex {
+
+namespace {
+
+constexpr StringId kCopyComposite = 643;
+constexpr StringId kCopySourceFrame = 644;
+constexpr StringId kSaveComposite = 649;
+constexpr StringId kSaveSourceFrame = 650;
+constexpr StringId kCopyImage = 637;
+constexpr StringId kSaveImage = 89;
+constexpr char kBmpPattern[] = "*.bmp";
+
+/// Asks for a file name to save under; empty when the user cancelled.
+std::string AskSaveName(StringId command) {
+  std::string path;
+  if (!AskFile(Text(command), kBmpPattern, path, true)) return {};
+  return path;
+}
+
+}  // namespace
+
+bool CopySurfaceToClipboard(Surface* surface) {
+  if (!surface || !qGuiApp) return false;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return false;
+  // Rows as a bitmap holds them (blue, green, red), padded so each starts on a 4-byte boundary as QImage wants.
+  constexpr int kAlignment = 4;
+  const std::vector<std::uint8_t> rows = SurfaceToBitmapRows(surface, kAlignment);
+  if (rows.empty()) return false;
+  const int width = surface->Width();
+  const int height = surface->Height();
+  const qsizetype row_bytes = static_cast<qsizetype>(rows.size() / static_cast<std::size_t>(height));
+  const QImage view(rows.data(), width, height, row_bytes, QImage::Format_BGR888);
+  clipboard->setImage(view.copy());
+  return true;
+}
+
+bool IsPictureCommand(StringId command) {
+  return command == kCopyComposite || command == kCopySourceFrame || command == kSaveComposite ||
+         command == kSaveSourceFrame;
+}
+
+int RunPictureCommand(Clip& arrangement, StringId command) {
+  if (!IsPictureCommand(command)) return 0;
+  Clip* current = arrangement.CurrentClip();
+  if (!arrangement.IsContainer() || arrangement.SubClipCount() < 1 || !current) return 0;
+  const bool composite = command == kCopyComposite || command == kSaveComposite;
+  Surface* picture = composite ? arrangement.FrameBuffer(0) : current->Picture();
+  if (!picture) return 0;
+  // The worker composes into these surfaces; read them only while it rests.
+  arrangement.WaitForWorker();
+  if (command == kCopyComposite || command == kCopySourceFrame) {
+    CopySurfaceToClipboard(picture);
+    return kResultRedraw;
+  }
+  const std::string path = AskSaveName(command);
+  if (!path.empty()) SaveSurfaceAsBmp(picture, ForceExtension(path, ".bmp"));
+  return kResultRedraw;
+}
+
+bool IsSkinPictureCommand(StringId command) { return command == kCopyImage || command == kSaveImage; }
+
+int RunSkinPictureCommand(SurfaceManager& pictures, StringId caption, StringId command, const Rect& picture_rect) {
+  if (!IsSkinPictureCommand(command)) return 0;
+  Surface* picture = pictures.Picture(caption);
+  if (!picture) return 0;
+  const Rect cut = picture_rect.IsEmpty() ? Rect{0, 0, picture->Width(), picture->Height()} : picture_rect;
+  std::unique_ptr<Surface> crop = CropSurface(picture, cut.left, cut.top, cut.right, cut.bottom);
+  if (!crop) return 0;
+  if (command == kCopyImage) {
+    CopySurfaceToClipboard(crop.get());
+    return kResultRedraw;
+  }
+  const std::string path = AskSaveName(command);
+  if (!path.empty()) SaveSurfaceAsBmp(crop.get(), path);
+  return kResultRedraw;
+}
+
+}  // namespace corvex

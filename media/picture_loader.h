@@ -1,0 +1,47 @@
+// The one loader every still picture comes through, and the built-in pictures of the picture table.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "app/surface_manager.h"
+#include "platform/geometry.h"
+#include "platform/surface.h"
+
+namespace corvex {
+
+/// Keys of the built-in pictures in the picture table.
+inline constexpr int kBuiltInLogoKey = -2;
+inline constexpr int kBuiltInTitleKey = -3;
+/// The file the built-in pictures pass through on their way into the table, in the temporary folder.
+inline constexpr const char kBuiltInPictureFile[] = "tmp048f7.jpg";
+
+/// Loads a picture file: first through the image library (keeping the file's alpha), and when that cannot
+/// read it, by the file's ending (LoadPictureByEnding). nullptr when neither yields a picture.
+std::unique_ptr<Surface> LoadPicture(const std::string& path);
+
+/// The readers chosen by the path's ending, without regard to case (the path must be longer than the
+/// ending): ".jpg" and ".jpeg" through libjpeg, ".wmf" as a metafile, ".bmp", ".dib", ".ico" and ".cur" as a
+/// bitmap file. Their pictures carry alpha 0. nullptr for any other ending or when the reader fails.
+std::unique_ptr<Surface> LoadPictureByEnding(const std::string& path);
+
+/// Makes LoadPicture the picture table's loader.
+void RegisterPictureLoader();
+
+/// Stores the two built-in pictures (logo under −2, title under −3) in `pictures`, each written to the
+/// temporary file first and loaded from there; the file stays. False when either could not be stored.
+bool LoadBuiltInPictures(SurfaceManager& pictures);
+
+/// The bytes of a built-in picture (a JPEG file) by key; empty for other keys.
+std::span<const std::uint8_t> BuiltInPictureBytes(int key);
+
+/// Where the logo is drawn at start-up: 70 pixels wide at the client area's right edge, 64 high from its top,
+/// cut to the client area.
+Rect LogoRect(const Rect& client);
+/// Where the title is drawn at start-up: a sixth of the client width in from the left and right edges, 64
+/// pixels below the top, its height the width × 396 / 1800; cut to the client area.
+Rect TitleRect(const Rect& client);
+
+}  // namespace corvex
