@@ -783,6 +783,57 @@ int Clip::ChooseFormat(StringId command) {
   return SetFrameRate(chosen);
 }
 
+int Clip::PlaceNewClip(std::unique_ptr<Clip> clip, bool grow) {
+  if (!container_ || !clip || sub_count_ >= kMaxSubClips) return 0;
+  clip->SetStart(current_time_);
+  clip->Record().track = 0;
+  const std::int64_t start = clip->GetStart();
+  const std::int64_t end = start + clip->GetLength();
+  bool overlap = false;
+  for (int i = 0; i < sub_count_; ++i) {
+    const Clip* c = SubClip(i);
+    if (c->record_.track != 0) continue;
+    // Clips that only touch do not overlap.
+    if (std::max<std::int64_t>(start, c->start_) < std::min<std::int64_t>(end, static_cast<std::int64_t>(c->start_) + c->length_)) {
+      overlap = true;
+    }
+  }
+  if (overlap) {
+    for (int i = 0; i < sub_count_; ++i) ++SubClip(i)->record_.track;
+  }
+  if (grow && end > length_) SetLength(ClampTime(end));
+  return AddSubClip(std::move(clip));
+}
+
+int Clip::NewMediaClip() {
+  if (!container_) return 0;
+  std::vector<MenuItem> menu{MenuItem{kTypeText, Text(kTypeText)}, MenuItem{kTypeGradient, Text(kTypeGradient)},
+                             MenuItem{}, MenuItem{kTypeSubArrangement, Text(kTypeSubArrangement)}};
+  const int chosen = AppDialogs().PopupMenu(menu);
+  std::unique_ptr<Clip> clip;
+  if (chosen == kTypeSubArrangement) {
+    clip = MakeContainer(surface_manager_, application_);
+    clip->SetType(kTypeSubArrangement);
+    clip->DeclareClipVariables(true);
+    clip->SetName(Text(kTypeSubArrangement));
+    clip->SetMediaPath("");
+  } else if (chosen == kTypeText || chosen == kTypeGradient) {
+    clip = std::make_unique<Clip>();
+    clip->SetServices(surface_manager_, application_);
+    // A generated clip whose generator cannot be made is dropped; nothing is added.
+    std::unique_ptr<ClipGenerator> generator =
+        Factories().generator ? Factories().generator(chosen, *clip) : nullptr;
+    if (!generator) return kResultRedraw;
+    clip->SetGenerator(std::move(generator));
+  } else {
+    return kResultRedraw;
+  }
+  Hold();
+  const int flags = PlaceNewClip(std::move(clip), true);
+  Release();
+  return ProcessResult(flags | kResultChanged | kResultPageChanged);
+}
+
 int Clip::SetLocator(int index) {
   if (index < 0 || index >= kLocatorCount) return 0;
   std::vector<MenuItem> menu{MenuItem{472, Text(472)}, MenuItem{192, Text(192)}};
@@ -824,6 +875,10 @@ bool Clip::OnCommand(HostWindow* window, StringId command, int* out_flags) {
     case 358:
       if (!container_) return false;
       flags = ChooseFormat(command);
+      break;
+    case 387:
+      if (!container_) return false;
+      flags = NewMediaClip();
       break;
     case 365:
     case 366:

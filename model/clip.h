@@ -97,6 +97,12 @@ class Clip : public TimedObject {
   bool SetVideoFormat(StringId id);
   /// Stores the audio format here and in every container below.
   bool SetAudioFormat(StringId id);
+  /// "New Media Clip": offers a text string, a gradient or a sub-arrangement and adds the new clip at the
+  /// current time on lane 0. Returns result flags.
+  int NewMediaClip();
+  /// Places a new clip as an import or "New Media Clip" does: at the current time on lane 0, moving every
+  /// clip one lane down first when one on lane 0 overlaps it; then adds it.
+  int PlaceNewClip(std::unique_ptr<Clip> clip, bool grow);
   /// The locator menu of locator `index` (0 … 7): "Set Locator" stores the current time, "Goto Location"
   /// moves the root time there. Returns 0x80.
   int SetLocator(int index);

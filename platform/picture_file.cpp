@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 
 namespace corvex {
@@ -30,6 +31,44 @@ void DrawPicture(PageSurface& dest, Surface& picture, int x, int y, int w, int h
   QPainter painter(&target);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(QRect(x, y, w, h), source);
+}
+
+void DrawSurfacePart(Surface& picture, const Rect& source, PageSurface& dest, const Rect& target) {
+  if (!dest.Bits() || source.IsEmpty() || target.IsEmpty()) return;
+  SurfaceLock lock(&picture);
+  if (!lock) return;
+  QImage page(dest.Bits(), dest.Width(), dest.Height(), dest.Pitch(), QImage::Format_ARGB32);
+  const QImage image(reinterpret_cast<const uchar*>(lock.pixels), lock.width, lock.height, lock.pitch * 4,
+                     QImage::Format_ARGB32);
+  QPainter painter(&page);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(QRect(target.left, target.top, target.Width(), target.Height()), image,
+                    QRect(source.left, source.top, source.Width(), source.Height()));
+}
+
+void TileSurface(Surface* picture, PageSurface& dest, const Rect& target, std::uint32_t fill) {
+  if (!dest.Bits() || target.IsEmpty()) return;
+  const int right = std::min(target.right, dest.Width());
+  const int bottom = std::min(target.bottom, dest.Height());
+  const int left = std::max(target.left, 0);
+  const int top = std::max(target.top, 0);
+  if (!picture) {
+    for (int y = top; y < bottom; ++y) {
+      std::uint32_t* row = dest.Row(y);
+      for (int x = left; x < right; ++x) row[x] = fill;
+    }
+    return;
+  }
+  SurfaceLock lock(picture);
+  if (!lock) return;
+  const int tw = lock.width;
+  const int th = lock.height;
+  // Tiles lie on a grid from the page's origin, so neighbouring areas tiled apart still line up.
+  for (int y = top; y < std::min(bottom, 768); ++y) {
+    std::uint32_t* row = dest.Row(y);
+    const std::uint32_t* src = lock.Row(y % th);
+    for (int x = left; x < std::min(right, 1024); ++x) row[x] = src[x % tw];
+  }
 }
 
 }  // namespace corvex

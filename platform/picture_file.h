@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/geometry.h"
 #include "platform/page_surface.h"
 #include "platform/surface.h"
 
@@ -15,5 +16,10 @@ std::unique_ptr<Surface> ReadPictureFile(const std::string& path);
 
 /// Copies `picture` stretched into `dest` at `x, y` with size `w × h`, blending by the picture's alpha.
 void DrawPicture(PageSurface& dest, Surface& picture, int x, int y, int w, int h);
+/// Copies the part `source` of `picture` stretched onto `target` of `dest`, all four bytes (no blending).
+void DrawSurfacePart(Surface& picture, const Rect& source, PageSurface& dest, const Rect& target);
+/// Tiles `picture` from the page's origin over (0, 0)–(1024, 768), each tile cut to `target`; without a
+/// picture `target` is filled with `fill`.
+void TileSurface(Surface* picture, PageSurface& dest, const Rect& target, std::uint32_t fill);
 
 }  // namespace corvex

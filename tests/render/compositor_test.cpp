@@ -509,3 +509,43 @@ TEST(Generators, TextAppearsThroughPreEffectOpacity) {
 
 }  // namespace
 }  // namespace corvex
+
+namespace corvex {
+namespace {
+
+TEST(NewMediaClip, GeneratedClipsAreAddedAtTheCurrentTimeOnLaneZero) {
+  test::TestEnv env;
+  Factories().generator = CreateGenerator;
+  auto root = SmallRoot();
+  root->AddSubClip(test::PlainClip("existing", 0, 5000, 0));
+  root->Apply();
+  root->SetCurrentTime(1000);
+  env.dialogs.Push(ScriptedAnswer::Menu(kTypeGradient));
+  int flags = 0;
+  ASSERT_TRUE(root->OnCommand(nullptr, 387, &flags));
+  ASSERT_EQ(root->SubClipCount(), 2);
+  Clip* added = root->SubClip(1);
+  EXPECT_EQ(added->Type(), kTypeGradient);
+  EXPECT_EQ(added->GetStart(), 1000);
+  EXPECT_EQ(added->Record().track, 0);
+  EXPECT_EQ(root->SubClip(0)->Record().track, 1);  // it overlapped, so the others moved down
+  EXPECT_EQ(root->CurrentClip(), added);
+  std::vector<int> offered;
+  for (const MenuItem& m : env.dialogs.Asked().back().menu) offered.push_back(m.id);
+  EXPECT_EQ(offered, (std::vector<int>{172, 568, 0, 412}));
+  // The gradient shows at once: its clip variables make it opaque and full-frame.
+  root->SetCurrentTime(1000);
+  ComposeArrangement(*root, kComposeMake);
+  EXPECT_EQ(Out(*root, 0, 0), 0xFFFEFEFEu);
+  // A sub-arrangement is a container with its variables and the name of its type.
+  env.dialogs.Push(ScriptedAnswer::Menu(kTypeSubArrangement));
+  root->OnCommand(nullptr, 387, &flags);
+  Clip* sub = root->SubClip(2);
+  EXPECT_TRUE(sub->IsContainer());
+  EXPECT_EQ(sub->Name(), "Sub Arrangement");
+  EXPECT_GE(sub->Variables().FindById(kVarClipTimeMapper), 0);
+  Factories().generator = nullptr;
+}
+
+}  // namespace
+}  // namespace corvex
