@@ -9,6 +9,9 @@ const std::vector<OptionSpec>& Options() {
       {"--version", nullptr, RunMode::kVersion, "print the program title and exit"},
       {"--help", nullptr, RunMode::kHelp, "print this help and exit"},
       {"--info", "PROJECT.tap", RunMode::kInfo, "print the clip tree of a project"},
+      {"--frame", "PROJECT.tap", RunMode::kFrame, "compose one frame of a project into a BMP file"},
+      {"--time", "MS", RunMode::kWindow, "with --frame: the project time of the frame (default 0)"},
+      {"--output", "FILE.bmp", RunMode::kWindow, "with --frame: the picture file to write"},
   };
   return kOptions;
 }
@@ -56,6 +59,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     cl.project = arg;
   }
   cl.mode = chosen;
+  // Qualifiers belong to a command; a frame needs somewhere to go.
+  if (chosen == RunMode::kFrame && !cl.values.count("--output")) {
+    cl.mode = RunMode::kError;
+    cl.error = "--frame needs --output FILE.bmp";
+  } else if (chosen != RunMode::kFrame && (cl.values.count("--time") || cl.values.count("--output"))) {
+    cl.mode = RunMode::kError;
+    cl.error = "--time and --output go with --frame";
+  }
   return cl;
 }
 

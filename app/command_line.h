@@ -8,7 +8,7 @@
 namespace corvex {
 
 /// What the program was asked to do.
-enum class RunMode { kWindow, kVersion, kHelp, kInfo, kError };
+enum class RunMode { kWindow, kVersion, kHelp, kInfo, kFrame, kError };
 
 /// One option of the command line. An option with a mode picks what the program does; the others
 /// qualify a mode (and carry a value when `value_name` is set).

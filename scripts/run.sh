@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# First command of the README: installs what is needed, builds, and runs the main job.
-# With a display the Corvex window opens; without one the program says so and prints its title.
+# First command of the README: installs what is needed, builds, and runs the main job on the bundled example
+# project: composes a frame of it into build/samples/example.bmp, then opens it in the Corvex window when
+# there is a display (without one the program says so and prints its title).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh release
-exec ./build/corvex "$@"
+./build/corvex --frame build/samples/example.tap --time 5000 --output build/samples/example.bmp
+echo "composed build/samples/example.tap at 5 s into build/samples/example.bmp"
+exec ./build/corvex "$@" build/samples/example.tap

@@ -3,6 +3,7 @@
 set -uo pipefail
 corvex="$1"
 source_dir="${2:-$(dirname "$0")/../..}"
+sample="${3:-}"
 title="Corvex V2.22 (Apr  4 2000)"
 fail=0
 check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; else echo "ok: $1"; fi; }
@@ -27,5 +28,22 @@ err=$("$corvex" --info "$work/cut.tap" 2>&1 >/dev/null); rc=$?
 check "--info on a cut file: one line, exit 1" '[ $rc -eq 1 ] && [[ "$err" == *"damaged"* ]]'
 err=$("$corvex" --info 2>&1 >/dev/null); rc=$?
 check "--info without a project: usage, exit 2" '[ $rc -eq 2 ]'
+
+# --frame composes one frame as the make does and writes a BMP of the project's video format.
+if [ -n "$sample" ]; then
+  "$corvex" --frame "$sample" --time 2500 --output "$work/frame.bmp"; rc=$?
+  size=$(python3 -c "import struct,sys; d=open(sys.argv[1],'rb').read(); print(d[:2].decode(), *struct.unpack('<ii', d[18:26]), struct.unpack('<H', d[28:30])[0], len(d))" "$work/frame.bmp" 2>/dev/null)
+  check "--frame writes a 320 × 240 24-bit BMP" '[ $rc -eq 0 ] && [ "$size" = "BM 320 240 24 230454" ]'
+  if command -v identify >/dev/null; then
+    dims=$(identify -format "%w %h" "$work/frame.bmp" 2>/dev/null)
+    check "identify reads the frame" '[ "$dims" = "320 240" ]'
+  fi
+  err=$("$corvex" --frame "$work/cut.tap" --output "$work/x.bmp" 2>&1 >/dev/null); rc=$?
+  check "--frame on a damaged project: one line, exit 1, no picture" '[ $rc -eq 1 ] && [ "$(printf "%s\n" "$err" | wc -l)" -eq 1 ] && [ ! -e "$work/x.bmp" ]'
+  err=$("$corvex" --frame "$sample" 2>&1 >/dev/null); rc=$?
+  check "--frame without --output: usage, exit 2" '[ $rc -eq 2 ]'
+  err=$("$corvex" --frame "$sample" --time soon --output "$work/y.bmp" 2>&1 >/dev/null); rc=$?
+  check "--frame with a bad time: exit 2" '[ $rc -eq 2 ]'
+fi
 rm -rf "$work"
 exit $fail

@@ -1,0 +1,42 @@
+// Build-time tool: writes the bundled example project from code, so no binary project lives in the tree.
+#include "media/generators.h"
+#include "model/clip.h"
+#include "model/project.h"
+#include "render/registry.h"
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+using namespace corvex;
+/// Writes the example project: a gradient, a title and a sub-arrangement.
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_sample OUTPUT.tap\n");
+    return 2;
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  RegisterRenderers();
+  auto root = Clip::MakeDetachedRoot();
+  auto g = std::make_unique<Clip>(); MakeGenerator(*g, kTypeGradient); g->Record().track = 2; root->AddSubClip(std::move(g));
+  // The title: a band across the upper part of the frame, cut from the middle of the text picture.
+  auto t = std::make_unique<Clip>();
+  MakeGenerator(*t, kTypeText);
+  t->SetName("Corvex");
+  VariableSet& tv = t->Variables();
+  tv.SetKey(280, 0, 120);
+  for (auto [id, v] : {std::pair{395, 0.08}, {396, 0.10}, {397, 0.25}, {398, 1.0}, {46, 0.3}, {48, 0.7},
+                       {49, 0.1}, {50, 0.08}, {51, 0.9}, {52, 0.4}}) {
+    tv.SetKey(id, 0, v);
+  }
+  tv.SetKey(401, 10000, 0.2);  // the title turns yellow over the ten seconds
+  root->AddSubClip(std::move(t));
+  auto sub = Clip::MakeContainer(); sub->SetType(412); sub->DeclareClipVariables(true); sub->SetName("inner");
+  auto g2 = std::make_unique<Clip>(); MakeGenerator(*g2, kTypeGradient);
+  for (StringId id : {656,657,658}) g2->Variables().SetKey(id, 0, 0.1);
+  sub->AddSubClip(std::move(g2));
+  sub->Variables().SetKey(49, 0, 0.6); sub->Variables().SetKey(50, 0, 0.6); sub->Variables().SetKey(51, 0, 0.95); sub->Variables().SetKey(52, 0, 0.95);
+  root->AddSubClip(std::move(sub));
+  root->SubClip(2)->Record().track = 0;
+  root->Apply();
+  return SaveProjectFile(*root, argv[1]) ? 0 : 1;
+}
