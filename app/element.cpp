@@ -245,6 +245,12 @@ bool Control::OnCommand(HostWindow* window, StringId command, int* out_flags) {
       }
       break;
     }
+    case 637:  // Copy Image to Clipboard
+    case 89:   // Save Image to Disk
+      if (surface_manager_ && SurfaceManager::SkinPictureCommand()) {
+        flags = SurfaceManager::SkinPictureCommand()(*surface_manager_, caption_, command);
+      }
+      break;
     case 190:  // Reset
       s.ResetSkin();
       if (surface_manager_ && skin_picture_) surface_manager_->RemovePicture(skin_picture_);

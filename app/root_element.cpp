@@ -3,6 +3,7 @@
 #include "app/global_settings.h"
 #include "app/surface_manager.h"
 #include "platform/page_painter.h"
+#include "platform/system.h"
 
 namespace corvex {
 
@@ -12,13 +13,22 @@ constexpr int kTimerPeriodMs = 500;
 constexpr StringId kSkinPictures[] = {555, 560, 556, 593};
 }  // namespace
 
+std::string DefaultSkinPicture(StringId picture) {
+  const char* name = picture == 556 ? "corvex.jpg" : picture == 555 ? "corvexpat.jpg" : picture == 593 ? "corvexhelp.jpg" : nullptr;
+  if (!name) return {};
+  const std::string path = ProgramFolder() + name;
+  return FileExists(path) ? path : std::string();
+}
+
 void StartRoot(HostWindow* window, SurfaceManager* surfaces, const std::function<void(StringId)>& report) {
   // Texts and preferences come first, so that the start-up lines from here on are in the user's language.
   Settings().LoadDefaults();
   for (StringId step : {574, 323, 584}) report(step);
   for (StringId picture : kSkinPictures) {
     report(picture);
-    const std::string path = Settings().SkinPicture(picture);
+    std::string path = Settings().SkinPicture(picture);
+    // Without a setting, the picture files shipped beside the program stand in.
+    if (path.empty()) path = DefaultSkinPicture(picture);
     if (!path.empty() && surfaces) surfaces->LoadPicture(picture, path);
   }
   if (window) window->StartTimer(kTimerId, kTimerPeriodMs);

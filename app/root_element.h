@@ -30,6 +30,10 @@ class RootElement : public Panel {
   PageFrame frame_;
 };
 
+/// The picture file shipped beside the program for a skin picture (556 logo, 555 background, 593 help
+/// background), or an empty text when there is none.
+std::string DefaultSkinPicture(StringId picture);
+
 /// The start-up steps every root goes through: texts and preferences, then the skin pictures, then the
 /// window's timer. Reports each step.
 void StartRoot(HostWindow* window, SurfaceManager* surfaces, const std::function<void(StringId)>& report);

@@ -14,7 +14,7 @@ std::unique_ptr<SurfaceManager> SurfaceManager::Create(const StartupReporter& re
 }
 
 Surface* SurfaceManager::Picture(int key) const {
-  if (key <= 0) return nullptr;
+  if (key == 0) return nullptr;
   const auto it = pictures_.find(key);
   return it == pictures_.end() ? nullptr : it->second.get();
 }
@@ -24,15 +24,29 @@ SurfaceManager::Loader& SurfaceManager::PictureLoader() {
   return loader;
 }
 
-bool SurfaceManager::LoadPicture(int key, const std::string& path) {
-  std::unique_ptr<Surface> picture = PictureLoader()(path);
-  if (!picture) return false;
-  pictures_[key] = std::move(picture);
-  return true;
+SurfaceManager::SkinCommand& SurfaceManager::SkinPictureCommand() {
+  static SkinCommand command = nullptr;
+  return command;
 }
 
-void SurfaceManager::SetPicture(int key, std::unique_ptr<Surface> picture) {
-  if (picture) pictures_[key] = std::move(picture);
+bool SurfaceManager::LoadPicture(int key, const std::string& path) {
+  if (key == 0) return false;
+  return SetPicture(key, PictureLoader()(path));
+}
+
+bool SurfaceManager::SetPicture(int key, std::unique_ptr<Surface> picture) {
+  if (key == 0 || !picture) return false;
+  if (pictures_.count(key) == 0 && pictures_.size() >= kMaxPictures) return false;
+  if (key == kBackgroundKey) {
+    // The darkened background sits behind text panels; it follows the background whenever that changes.
+    if (auto dark = DuplicateSurface(picture.get()); dark && HalveColours(dark.get())) {
+      if (pictures_.count(kBackgroundDarkKey) != 0 || pictures_.size() < kMaxPictures) {
+        pictures_[kBackgroundDarkKey] = std::move(dark);
+      }
+    }
+  }
+  pictures_[key] = std::move(picture);
+  return true;
 }
 
 }  // namespace corvex

@@ -24,17 +24,28 @@ class SurfaceManager {
   static std::unique_ptr<SurfaceManager> Create(const StartupReporter& report);
 
   bool HasPicture(int key) const { return pictures_.count(key) != 0; }
-  /// The picture under `key`; keys ≤ 0 find nothing.
+  /// The picture under `key` (built-in pictures have negative keys); key 0 finds nothing.
   Surface* Picture(int key) const;
   /// Loads a picture file under `key`, replacing what was there; false when the file cannot be read.
   bool LoadPicture(int key, const std::string& path);
-  /// Stores a picture under `key`, replacing what was there.
-  void SetPicture(int key, std::unique_ptr<Surface> picture);
+  /// Stores a picture under `key`, replacing what was there; false for key 0, no picture or a full table.
+  /// A background picture (555) also leaves a copy at half brightness under 560.
+  bool SetPicture(int key, std::unique_ptr<Surface> picture);
+  /// Entries the table holds at most.
+  static constexpr std::size_t kMaxPictures = 1024;
   void RemovePicture(int key) { pictures_.erase(key); }
 
   /// Reads a picture file; the media layer installs its loader (JPEG, BMP, metafiles …) at start.
   using Loader = std::unique_ptr<Surface> (*)(const std::string& path);
   static Loader& PictureLoader();
+
+  /// Runs a picture command of a skin control (637 copy, 89 save) on the control's picture; the media
+  /// layer installs it. Returns result flags, 0 when nothing was done.
+  using SkinCommand = int (*)(SurfaceManager& pictures, StringId caption, StringId command);
+  static SkinCommand& SkinPictureCommand();
+
+  static constexpr int kBackgroundKey = 555;
+  static constexpr int kBackgroundDarkKey = 560;
 
  private:
   std::map<int, std::unique_ptr<Surface>> pictures_;

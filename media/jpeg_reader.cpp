@@ -1,5 +1,6 @@
 #include "media/jpeg_reader.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <new>
@@ -70,7 +71,7 @@ bool Decompress(JpegJob& job) {
     return false;
   }
   JSAMPARRAY row = (*job.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&job.info), JPOOL_IMAGE,
-                                                  static_cast<JDIMENSION>(width) * 3, 1);
+                                                 static_cast<JDIMENSION>(width) * 3, 1);
   while (job.info.output_scanline < job.info.output_height) {
     const auto y = static_cast<std::size_t>(job.info.output_scanline);
     jpeg_read_scanlines(&job.info, row, 1);

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <span>
 
+// libwmf's headers define short macros (U8, U16, ...) that break Qt's headers, so they come after them all.
 #include <emf2svg.h>
 #include <libwmf/api.h>
 #include <libwmf/svg.h>
@@ -174,8 +175,7 @@ bool RenderSvg(const QByteArray& svg, Surface* surface) {
   {
     SurfaceLock lock(surface);
     if (!lock) return false;
-    QImage target(reinterpret_cast<uchar*>(lock.pixels), lock.width, lock.height, lock.pitch * 4,
-                  QImage::Format_RGB32);
+    QImage target(reinterpret_cast<uchar*>(lock.pixels), lock.width, lock.height, lock.pitch * 4, QImage::Format_RGB32);
     QPainter painter(&target);
     renderer.render(&painter, QRectF(0, 0, lock.width, lock.height));
   }
@@ -192,18 +192,18 @@ struct WmfFonts {
 
 const WmfFonts& FontsForWmf() {
   static const WmfFonts fonts = [] {
-    static char kNames[][24] = {"Times-Roman",  "Times-Italic",         "Times-Bold",      "Times-BoldItalic",
-                                "Helvetica",    "Helvetica-Oblique",    "Helvetica-Bold",  "Helvetica-BoldOblique",
-                                "Courier",      "Courier-Oblique",      "Courier-Bold",    "Courier-BoldOblique",
+    static char kNames[][24] = {"Times-Roman", "Times-Italic",      "Times-Bold",     "Times-BoldItalic",
+                                "Helvetica",   "Helvetica-Oblique", "Helvetica-Bold", "Helvetica-BoldOblique",
+                                "Courier",     "Courier-Oblique",   "Courier-Bold",   "Courier-BoldOblique",
                                 "Symbol"};
-    static char kFiles[][32] = {"DejaVuSerif.ttf",        "DejaVuSerif-Italic.ttf",        "DejaVuSerif-Bold.ttf",
-                                "DejaVuSerif-BoldItalic.ttf", "DejaVuSans.ttf",            "DejaVuSans-Oblique.ttf",
-                                "DejaVuSans-Bold.ttf",    "DejaVuSans-BoldOblique.ttf",    "DejaVuSansMono.ttf",
-                                "DejaVuSansMono-Oblique.ttf", "DejaVuSansMono-Bold.ttf",   "DejaVuSansMono-BoldOblique.ttf",
-                                "DejaVuSans.ttf"};
+    static char kFiles[][32] = {
+        "DejaVuSerif.ttf",    "DejaVuSerif-Italic.ttf",     "DejaVuSerif-Bold.ttf",    "DejaVuSerif-BoldItalic.ttf",
+        "DejaVuSans.ttf",     "DejaVuSans-Oblique.ttf",     "DejaVuSans-Bold.ttf",     "DejaVuSans-BoldOblique.ttf",
+        "DejaVuSansMono.ttf", "DejaVuSansMono-Oblique.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-BoldOblique.ttf",
+        "DejaVuSans.ttf"};
     WmfFonts f;
-    for (const char* candidate : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu",
-                                  "/usr/share/fonts/TTF", "/usr/local/share/fonts/dejavu"}) {
+    for (const char* candidate : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF",
+                                  "/usr/local/share/fonts/dejavu"}) {
       std::error_code ec;
       if (std::filesystem::exists(std::filesystem::path(candidate) / kFiles[0], ec)) {
         f.folder = candidate;
@@ -212,7 +212,8 @@ const WmfFonts& FontsForWmf() {
     }
     if (f.folder.empty()) return f;
     f.folders = {f.folder.data(), nullptr};
-    for (std::size_t i = 0; i < std::size(kNames); ++i) f.names.push_back(wmfMapping{kNames[i], kFiles[i], FT_ENCODING_NONE});
+    for (std::size_t i = 0; i < std::size(kNames); ++i)
+      f.names.push_back(wmfMapping{kNames[i], kFiles[i], FT_ENCODING_NONE});
     f.names.push_back(wmfMapping{nullptr, nullptr, FT_ENCODING_NONE});
     return f;
   }();
@@ -296,9 +297,10 @@ int MulDiv(int number, int numerator, int denominator) {
   if (denominator == 0) return -1;
   const std::int64_t product = static_cast<std::int64_t>(number) * numerator;
   const bool negative = (product < 0) != (denominator < 0);
-  const std::uint64_t magnitude = product < 0 ? static_cast<std::uint64_t>(-product) : static_cast<std::uint64_t>(product);
-  const std::uint64_t divisor =
-      denominator < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(denominator)) : static_cast<std::uint64_t>(denominator);
+  const std::uint64_t magnitude =
+      product < 0 ? static_cast<std::uint64_t>(-product) : static_cast<std::uint64_t>(product);
+  const std::uint64_t divisor = denominator < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(denominator))
+                                                : static_cast<std::uint64_t>(denominator);
   const std::uint64_t quotient = (magnitude + divisor / 2) / divisor;
   if (quotient > (negative ? std::uint64_t{INT_MAX} + 1 : std::uint64_t{INT_MAX})) return -1;
   return negative ? static_cast<int>(-static_cast<std::int64_t>(quotient)) : static_cast<int>(quotient);

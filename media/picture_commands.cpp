@@ -71,7 +71,9 @@ int RunPictureCommand(Clip& arrangement, StringId command) {
   return kResultRedraw;
 }
 
-bool IsSkinPictureCommand(StringId command) { return command == kCopyImage || command == kSaveImage; }
+bool IsSkinPictureCommand(StringId command) {
+  return command == kCopyImage || command == kSaveImage;
+}
 
 int RunSkinPictureCommand(SurfaceManager& pictures, StringId caption, StringId command, const Rect& picture_rect) {
   if (!IsSkinPictureCommand(command)) return 0;

@@ -30,9 +30,8 @@ struct EndingReader {
 };
 
 constexpr EndingReader kEndingReaders[] = {
-    {".jpg", LoadJpegPicture},  {".jpeg", LoadJpegPicture}, {".wmf", LoadMetafilePicture},
-    {".bmp", ReadBitmapFile},   {".dib", ReadBitmapFile},   {".ico", ReadBitmapFile},
-    {".cur", ReadBitmapFile},
+    {".jpg", LoadJpegPicture}, {".jpeg", LoadJpegPicture}, {".wmf", LoadMetafilePicture}, {".bmp", ReadBitmapFile},
+    {".dib", ReadBitmapFile},  {".ico", ReadBitmapFile},   {".cur", ReadBitmapFile},
 };
 
 bool WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
@@ -49,8 +48,24 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 }  // namespace
 
+namespace {
+/// JPEG files start with a start-of-image marker followed by another marker.
+bool StartsLikeJpeg(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  unsigned char head[3] = {};
+  const bool read = std::fread(head, 1, 3, f) == 3;
+  std::fclose(f);
+  return read && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+}  // namespace
+
 std::unique_ptr<Surface> LoadPicture(const std::string& path) {
-  if (auto picture = ReadPictureFile(path)) return picture;
+  // JPEG is decoded by libjpeg alone (pixels with alpha 0, the decoder the whole program agrees on); the image
+  // library takes everything else first.
+  if (!StartsLikeJpeg(path)) {
+    if (auto picture = ReadPictureFile(path)) return picture;
+  }
   return LoadPictureByEnding(path);
 }
 
@@ -61,7 +76,9 @@ std::unique_ptr<Surface> LoadPictureByEnding(const std::string& path) {
   return nullptr;
 }
 
-void RegisterPictureLoader() { SurfaceManager::PictureLoader() = LoadPicture; }
+void RegisterPictureLoader() {
+  SurfaceManager::PictureLoader() = LoadPicture;
+}
 
 std::span<const std::uint8_t> BuiltInPictureBytes(int key) {
   if (key == kBuiltInLogoKey) return kLogoJpeg;

@@ -876,6 +876,13 @@ bool Clip::OnCommand(HostWindow* window, StringId command, int* out_flags) {
       if (!container_) return false;
       flags = ChooseFormat(command);
       break;
+    case 643:
+    case 644:
+    case 649:
+    case 650:
+      if (!Factories().picture_command) return false;
+      flags = Factories().picture_command(*this, command);
+      break;
     case 387:
       if (!container_) return false;
       flags = NewMediaClip();

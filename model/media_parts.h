@@ -57,6 +57,8 @@ struct ModelFactories {
   GeneratorCreator generator = nullptr;
   MediaImporter import_media = nullptr;
   EffectAdder add_effect = nullptr;
+  /// Copy and save commands of the composite and the source frame (643, 644, 649, 650).
+  int (*picture_command)(Clip& clip, StringId command) = nullptr;
 };
 ModelFactories& Factories();
 

@@ -2,6 +2,7 @@
 
 #include "effects/catalogue.h"
 #include "media/generators.h"
+#include "media/picture_commands.h"
 #include "media/picture_loader.h"
 #include "model/clip.h"
 #include "render/compositor.h"
@@ -12,6 +13,10 @@ void RegisterRenderers() {
   Factories().generator = CreateGenerator;
   RegisterEffects();
   RegisterPictureLoader();
+  Factories().picture_command = RunPictureCommand;
+  SurfaceManager::SkinPictureCommand() = [](SurfaceManager& pictures, StringId caption, StringId command) {
+    return RunSkinPictureCommand(pictures, caption, command);
+  };
   Jobs().preview = [](Clip& root) {
     ComposeArrangement(root, kComposePreview);
     // The page is drawn on the interface thread; a timer message there lays it out and shows the frame.

@@ -78,7 +78,7 @@ TEST(EffectCatalogue, EveryEntryCreatesWithExactlyItsTables) {
   EXPECT_EQ(seen.size(), 56u);
 }
 
-TEST(EffectCatalogue, DeclaresTheDocumentedBoundsAndKinds) {
+TEST(EffectCatalogue, DeclaresTheExpectedBoundsColoursAndKinds) {
   test::TestEnv env;
   struct Case {
     StringId type;

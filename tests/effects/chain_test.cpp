@@ -159,7 +159,7 @@ TEST(EffectChainMenu, OffersOnlyTheMovesThatExist) {
 
 TEST(EffectChainMenu, MovesAndDeletes) {
   test::TestEnv env;
-  // Effects 1 … 5 of the document's examples, told apart by type.
+  // Five entries 1 … 5, told apart by their types.
   constexpr StringId e1 = 103, e2 = 106, e3 = 111, e4 = 300, e5 = 301;
   struct Case {
     int index;

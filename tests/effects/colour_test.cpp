@@ -152,6 +152,42 @@ TEST(ColourEffects, WorkOnlyInsideTheArea) {
   }
 }
 
+TEST(ColourEffects, KernelsGiveTheSamePixelsOnRowSlices) {
+  std::vector<std::uint32_t> pixels;
+  for (std::uint32_t i = 0; i < 5 * 7; ++i) pixels.push_back(i * 0x07050301u);
+  auto whole = SurfaceOf(5, pixels);
+  auto sliced = SurfaceOf(5, pixels);
+  AdjusterSettings settings;
+  settings.red = 40;
+  settings.alpha = -30;
+  settings.saturation = 100;
+  MapperTables tables;
+  BuildChannelTable(255, 0, tables.red);
+  BuildChannelTable(10, 200, tables.green);
+  BuildChannelTable(0, 255, tables.blue);
+  BuildChannelTable(255, 255, tables.alpha);
+  {
+    SurfaceLock lock(whole.get());
+    const PixelBlock block = AreaOf(lock, 1, 1, 4, 7);
+    AdjustPixels(block, settings);
+    MapPixels(block, tables);
+    ShiftAlpha(block, -7);
+  }
+  {
+    SurfaceLock lock(sliced.get());
+    const PixelBlock block = AreaOf(lock, 1, 1, 4, 7);
+    for (int begin : {0, 2, 5}) {
+      const PixelBlock slice = block.Rows(begin, begin == 0 ? 2 : begin == 2 ? 5 : 6);
+      AdjustPixels(slice, settings);
+      MapPixels(slice, tables);
+      ShiftAlpha(slice, -7);
+    }
+  }
+  EXPECT_EQ(PixelsOf(*sliced), PixelsOf(*whole));
+  EXPECT_NE(PixelsOf(*whole), pixels);
+  EXPECT_EQ(whole->PixelAt(0, 3), pixels[15]);
+}
+
 TEST(ColourEffects, MaskedAdjusterTouchesOnlyPixelsUnderAlpha) {
   test::TestEnv env;
   // An "Adjust With" effect carries the adjuster group after its key.

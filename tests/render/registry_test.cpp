@@ -1,0 +1,118 @@
+#include "render/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <filesystem>
+
+#include "app/application.h"
+#include "app/surface_manager.h"
+#include "effects/catalogue.h"
+#include "model/clip.h"
+#include "render/compositor.h"
+#include "tests/support/fake_window.h"
+#include "tests/support/project_builders.h"
+#include "tests/support/test_env.h"
+
+namespace corvex {
+namespace {
+
+class Registered : public ::testing::Test {
+ protected:
+  Registered() {
+    saved_ = Factories();
+    saved_jobs_ = Jobs();
+    saved_loader_ = SurfaceManager::PictureLoader();
+    saved_skin_ = SurfaceManager::SkinPictureCommand();
+    RegisterRenderers();
+  }
+  ~Registered() override {
+    Factories() = saved_;
+    Jobs() = saved_jobs_;
+    SurfaceManager::PictureLoader() = saved_loader_;
+    SurfaceManager::SkinPictureCommand() = saved_skin_;
+  }
+  test::TestEnv env;
+
+ private:
+  ModelFactories saved_;
+  WorkerJobs saved_jobs_;
+  SurfaceManager::Loader saved_loader_;
+  SurfaceManager::SkinCommand saved_skin_;
+};
+
+TEST(PictureTable, KeysAndTheDarkBackground) {
+  SurfaceManager table;
+  EXPECT_FALSE(table.SetPicture(0, Surface::Create(1, 1)));
+  EXPECT_EQ(table.Picture(0), nullptr);
+  EXPECT_TRUE(table.SetPicture(-2, Surface::Create(2, 2)));
+  EXPECT_NE(table.Picture(-2), nullptr);  // built-in pictures live under negative keys
+  auto background = Surface::Create(2, 2);
+  FillRectangle(background.get(), 0, 0, 2, 2, 0xFFFFFFFFu);
+  ASSERT_TRUE(table.SetPicture(555, std::move(background)));
+  ASSERT_NE(table.Picture(560), nullptr);
+  EXPECT_EQ(table.Picture(560)->PixelAt(1, 1), 0xFF7F7F7Fu);
+  EXPECT_EQ(table.Picture(555)->PixelAt(1, 1), 0xFFFFFFFFu);
+  for (int key = 1; key < 2000; ++key) table.SetPicture(1000 + key, Surface::Create(1, 1));
+  EXPECT_EQ(table.Picture(1000 + 1999), nullptr);  // the table holds 1024 entries
+}
+
+TEST_F(Registered, EverythingIsInstalled) {
+  EXPECT_NE(Factories().generator, nullptr);
+  EXPECT_NE(Factories().video_effect, nullptr);
+  EXPECT_NE(Factories().audio_effect, nullptr);
+  EXPECT_NE(Factories().add_effect, nullptr);
+  EXPECT_NE(Factories().picture_command, nullptr);
+  EXPECT_NE(SurfaceManager::SkinPictureCommand(), nullptr);
+  EXPECT_TRUE(static_cast<bool>(Jobs().preview));
+}
+
+TEST_F(Registered, SaveCompositePictureFromTheClipPage) {
+  auto root = Clip::MakeDetachedRoot();
+  root->SetVideoFormat(80);
+  auto c = test::PlainClip("still", 0, 1000);
+  c->DeclareClipVariables(false);
+  auto picture = Surface::Create(8, 8);
+  FillRectangle(picture.get(), 0, 0, 8, 8, 0x0000FF00u);
+  c->SetPicture(std::move(picture));
+  root->AddSubClip(std::move(c));
+  root->SetCurrentTime(0);
+  ComposeArrangement(*root, kComposeMake);
+  env.dialogs.Push(ScriptedAnswer::File(env.Path("composite.png")));
+  int flags = 0;
+  ASSERT_TRUE(root->OnCommand(nullptr, 649, &flags));
+  ASSERT_TRUE(std::filesystem::exists(env.Path("composite.bmp")));  // the ending is made ".bmp"
+  EXPECT_EQ(std::filesystem::file_size(env.Path("composite.bmp")), 54u + 160u * 3 * 120);
+  EXPECT_EQ(env.dialogs.Asked().back().text, "*.bmp");
+}
+
+TEST_F(Registered, SaveImageToDiskFromASkinControl) {
+  test::FakeWindow window;
+  Application app(&window, SurfaceManager::Create, 0x409);
+  auto skin = Surface::Create(4, 3);
+  app.Surfaces()->SetPicture(342, std::move(skin));
+  Control control;
+  ASSERT_TRUE(control.Attach(nullptr, app.Surfaces(), &app, 342, 342));
+  env.dialogs.Push(ScriptedAnswer::File(env.Path("skin.bmp")));
+  int flags = 0;
+  ASSERT_TRUE(control.OnCommand(&window, 89, &flags));
+  EXPECT_EQ(flags, 0x80);
+  EXPECT_EQ(std::filesystem::file_size(env.Path("skin.bmp")), 54u + 12u * 3);
+}
+
+TEST_F(Registered, ShippedPicturesStandInForMissingSettings) {
+  QImage image(6, 4, QImage::Format_ARGB32);
+  image.fill(QColor(200, 100, 50));
+  ASSERT_TRUE(image.save(QString::fromStdString(env.ProgramDir() + "corvexpat.png"), "PNG"));
+  std::filesystem::rename(env.ProgramDir() + "corvexpat.png", env.ProgramDir() + "corvexpat.jpg");  // any format by its contents
+  test::FakeWindow window;
+  Application app(&window, SurfaceManager::Create, 0x409);
+  ASSERT_NE(app.Surfaces()->Picture(555), nullptr);
+  EXPECT_EQ(app.Surfaces()->Picture(555)->Width(), 6);
+  ASSERT_NE(app.Surfaces()->Picture(560), nullptr);  // and its darkened copy
+  EXPECT_EQ(app.Surfaces()->Picture(556), nullptr);  // no logo file shipped here
+}
+
+}  // namespace
+}  // namespace corvex
