@@ -94,23 +94,21 @@ bool AskSaveProject(Clip& root) {
   return SaveProjectFile(root, chosen);
 }
 
-bool AskApply(Clip& root) {
+namespace {
+/// With pending changes: asks `question` and, on Yes, commits or drops them; false when declined.
+bool AskAboutPending(Clip& root, StringId question, int (Clip::*settle)()) {
   if (!root.Pending()) return true;
   const MessageAnswer a =
-      AppDialogs().MessageBox(Text(kQuestion), Text(691), MessageButtons::kYesNo, MessageIcon::kQuestion);
+      AppDialogs().MessageBox(Text(kQuestion), Text(question), MessageButtons::kYesNo, MessageIcon::kQuestion);
   if (a != MessageAnswer::kYes && a != MessageAnswer::kOk) return false;
-  root.Apply();
+  (root.*settle)();
   return true;
 }
+}  // namespace
 
-bool AskUndo(Clip& root) {
-  if (!root.Pending()) return true;
-  const MessageAnswer a =
-      AppDialogs().MessageBox(Text(kQuestion), Text(692), MessageButtons::kYesNo, MessageIcon::kQuestion);
-  if (a != MessageAnswer::kYes && a != MessageAnswer::kOk) return false;
-  root.Undo();
-  return true;
-}
+bool AskApply(Clip& root) { return AskAboutPending(root, 691, &Clip::Apply); }
+
+bool AskUndo(Clip& root) { return AskAboutPending(root, 692, &Clip::Undo); }
 
 int RunProjectCommand(Clip& root, StringId command) {
   switch (command) {

@@ -10,6 +10,8 @@
 #include "model/timed_object.h"
 #include "platform/surface.h"
 
+#include "tests/support/project_builders.h"
+
 namespace corvex::test {
 
 /// A surface `width` pixels wide holding `pixels` row by row.
@@ -32,16 +34,6 @@ inline std::vector<std::uint32_t> PixelsOf(const Surface& s) {
 }
 
 /// The bytes an effect (or any timed object) saves.
-inline std::vector<unsigned char> SavedRecord(TimedObject& object) {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* f = open_memstream(&data, &size);
-  const int ok = object.Save(f);
-  std::fclose(f);
-  std::vector<unsigned char> bytes(data, data + size);
-  std::free(data);
-  if (!ok) bytes.clear();
-  return bytes;
-}
+inline std::vector<unsigned char> SavedRecord(TimedObject& object) { return SavedBytes(object); }
 
 }  // namespace corvex::test

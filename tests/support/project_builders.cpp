@@ -18,11 +18,11 @@ std::unique_ptr<Clip> SubArrangement(const std::string& name) {
   return c;
 }
 
-std::vector<unsigned char> SavedBytes(Clip& clip) {
+std::vector<unsigned char> SavedBytes(Element& element) {
   char* data = nullptr;
   std::size_t size = 0;
   std::FILE* f = open_memstream(&data, &size);
-  const int ok = clip.Save(f);
+  const int ok = element.Save(f);
   std::fclose(f);
   std::vector<unsigned char> bytes(data, data + size);
   std::free(data);

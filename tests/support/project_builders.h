@@ -14,8 +14,8 @@ namespace corvex::test {
 std::unique_ptr<Clip> PlainClip(const std::string& name, std::int32_t start, std::int32_t length, int track = 0);
 /// A sub-arrangement (type 412) with its clip variables, as "New Media Clip" makes it.
 std::unique_ptr<Clip> SubArrangement(const std::string& name);
-/// The bytes `clip` saves.
-std::vector<unsigned char> SavedBytes(Clip& clip);
+/// The bytes an element (a clip, an effect) saves; empty when saving failed.
+std::vector<unsigned char> SavedBytes(Element& element);
 /// A read-only stream over `bytes` (fmemopen); close it with fclose.
 std::FILE* StreamOf(const std::vector<unsigned char>& bytes);
 
