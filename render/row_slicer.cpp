@@ -35,7 +35,10 @@ class Pool {
     helpers_.clear();
     quit_ = false;
     threads_ = threads;
-    for (int i = 1; i < threads; ++i) helpers_.emplace_back([this, i] { Loop(i); });
+    // A new helper starts from the present generation: the ones before it (the last call, the quit just
+    // sent to the old helpers) are not work for it.
+    const std::uint64_t start = generation_;
+    for (int i = 1; i < threads; ++i) helpers_.emplace_back([this, i, start] { Loop(i, start); });
   }
 
   int Threads() const { return threads_; }
@@ -77,8 +80,7 @@ class Pool {
     return {y0, y1};
   }
 
-  void Loop(int index) {
-    std::uint64_t seen = 0;
+  void Loop(int index, std::uint64_t seen) {
     for (;;) {
       RowKernel kernel;
       void* context;
