@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace corvex {
 
@@ -29,7 +30,15 @@ std::unique_ptr<Surface> Surface::Create(int width, int height) {
 bool SurfaceLock::Lock(Surface* surface) {
   Unlock();
   if (!surface || !surface->pixels_) return false;
-  if (!surface->lock_.try_lock_for(kLockWait)) return false;
+  // Polled rather than a timed wait: locks are short, and every tool that checks threads understands a plain
+  // mutex.
+  if (!surface->lock_.try_lock()) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    while (!surface->lock_.try_lock()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
   surface_ = surface;
   width = surface->width_;
   height = surface->height_;

@@ -44,7 +44,7 @@ class Surface {
   int height_ = 0;
   int pitch_ = 0;
   std::unique_ptr<std::uint32_t[], AlignedFree> pixels_;
-  std::timed_mutex lock_;
+  std::mutex lock_;
 };
 
 /// A lock on a surface: a copy of its size fields and the pixel pointer, valid until Unlock or the end of
