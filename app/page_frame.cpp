@@ -59,8 +59,9 @@ void PageFrame::Paint(PagePainter& painter, PageSurface& page, SurfaceManager* s
   if (content) content(painter);
   const Rect status{0, all.bottom - kStatusHeight, all.right, all.bottom};
   painter.FillRect(status, kStatusColour);
-  painter.DrawText(Rect{status.left + 8, status.top, status.right - 8, status.bottom}, s.Text(help_topic_),
-                   0xFFD0D4DCu);
+  const bool progress = s.Flag(335) && !status_text_.empty();
+  painter.DrawText(Rect{status.left + 8, status.top, status.right - 8, status.bottom},
+                   progress ? status_text_ : s.Text(help_topic_), 0xFFD0D4DCu);
   if (tip_.text != 0 && !tip_.rect.IsEmpty()) {
     const Rect box{tip_.rect.left, tip_.rect.bottom + 2, tip_.rect.left + 220, tip_.rect.bottom + 22};
     painter.FillRect(box, kTipColour);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "app/string_table.h"
 #include "platform/geometry.h"
@@ -33,6 +34,8 @@ class PageFrame {
   const ToolTip& Tip() const { return tip_; }
   StringId HelpTopic() const { return help_topic_; }
   void SetHelpTopic(StringId topic) { help_topic_ = topic; }
+  /// A progress line shown in place of the help line while "Show Status Messages" is on.
+  void SetStatusText(std::string text) { status_text_ = std::move(text); }
 
   /// Draws the page: background (skin picture or colour), `content`, the help line and the tool tip.
   void Paint(PagePainter& painter, PageSurface& page, SurfaceManager* surfaces,
@@ -43,6 +46,7 @@ class PageFrame {
  private:
   ToolTip tip_;
   StringId help_topic_ = 331;
+  std::string status_text_;
 };
 
 }  // namespace corvex

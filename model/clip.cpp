@@ -681,6 +681,8 @@ int Clip::ShowHelp(StringId topic) {
 
 void Clip::Repaint() {
   if (!window_) return;
+  // The compositor leaves its progress here from the worker; the page shows it on the interface thread.
+  frame_.SetStatusText(StatusText());
   frame_.Repaint(window_, surface_manager_, [this](PagePainter& p) {
     // The composite view: the root's output surface, as large as the page allows with its shape kept.
     if (Surface* output = frame_buffers_[0].get(); output && !rect_.IsEmpty()) {

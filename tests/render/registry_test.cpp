@@ -116,3 +116,26 @@ TEST_F(Registered, ShippedPicturesStandInForMissingSettings) {
 
 }  // namespace
 }  // namespace corvex
+
+namespace corvex {
+namespace {
+
+TEST(StatusLine, CompositionProgressShowsWhenStatusMessagesAreOn) {
+  test::TestEnv env;
+  Settings().SetValue(335, 1);
+  auto root = Clip::MakeDetachedRoot();
+  auto c = test::PlainClip("Opening Shot", 0, 1000);
+  c->DeclareClipVariables(false);
+  c->SetPicture(Surface::Create(4, 4));
+  root->AddSubClip(std::move(c));
+  root->SetCurrentTime(0);
+  ComposeArrangement(*root, kComposeMake);
+  EXPECT_EQ(root->StatusText(), "Processing: Drawing Video Frame Opening Shot");  // a clip without effects
+  Settings().SetValue(335, 0);
+  root->SetStatusText("");
+  ComposeArrangement(*root, kComposeMake);
+  EXPECT_EQ(root->StatusText(), "");  // nothing is formatted while the status line is off
+}
+
+}  // namespace
+}  // namespace corvex
