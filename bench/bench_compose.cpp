@@ -6,8 +6,20 @@
 #include "render/compositor.h"
 #include "render/row_slicer.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <string>
+
+// Every allocation of the process is counted, so the benchmark can show what one composed frame allocates.
+static std::atomic<long long> g_allocations{0};
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -36,7 +48,11 @@ void BM_Compose(benchmark::State& state) {
   const int layers = static_cast<int>(state.range(0));
   const bool opaque = state.range(1) != 0;
   auto root = Project(layers, opaque ? 1.0 : -0.5);
+  corvex::ComposeArrangement(*root, corvex::kComposeMake);  // the first frame may set things up
+  const long long before = g_allocations.load();
   for (auto _ : state) corvex::ComposeArrangement(*root, corvex::kComposeMake);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.SetLabel(opaque ? "opaque" : "semi-transparent");
 }
