@@ -160,7 +160,9 @@ __attribute__((target("avx2"))) int BlendSpanAvx2(const std::uint32_t* s, std::u
 
 // GCC 12's 512-bit shift intrinsics trip its own maybe-uninitialized warning inside the header.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 /// Sixteen pixels a step with 512-bit vectors (byte and word instructions needed).
 __attribute__((target("avx512f,avx512bw"))) int BlendSpanAvx512(const std::uint32_t* s, std::uint32_t* d, int n,
                                                                   bool blend, int k) {
