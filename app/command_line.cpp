@@ -22,32 +22,32 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.size() > 1 && arg[0] == '-') {
-      const OptionSpec* spec = nullptr;
+      const OptionSpec* option = nullptr;
       for (const OptionSpec& o : Options()) {
-        if (arg == o.name) spec = &o;
+        if (arg == o.name) option = &o;
       }
-      if (!spec) {
+      if (!option) {
         cl.mode = RunMode::kError;
         cl.error = "unknown option " + arg;
         return cl;
       }
       std::string value;
-      if (spec->value_name) {
+      if (option->value_name) {
         if (i + 1 >= argc) {
           cl.mode = RunMode::kError;
-          cl.error = arg + " needs " + spec->value_name;
+          cl.error = arg + " needs " + option->value_name;
           return cl;
         }
         value = argv[++i];
       }
-      cl.values[spec->name] = value;
-      if (spec->mode != RunMode::kWindow) {
-        if (chosen != RunMode::kWindow && chosen != spec->mode) {
+      cl.values[option->name] = value;
+      if (option->mode != RunMode::kWindow) {
+        if (chosen != RunMode::kWindow && chosen != option->mode) {
           cl.mode = RunMode::kError;
           cl.error = "only one command may be given";
           return cl;
         }
-        chosen = spec->mode;
+        chosen = option->mode;
       }
       continue;
     }
