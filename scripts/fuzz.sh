@@ -11,10 +11,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp tests/fuzz/corpus/* "$work/"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-# Each input is one project file; 64 KiB is plenty for the shapes worth trying.
+# Each input is one project file; 128 KiB holds the example project with room to grow.
 log=build-fuzz/fuzz.log
 rc=0
-./build-fuzz/tests/project_load_fuzz -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
+./build-fuzz/tests/project_load_fuzz -max_total_time="$seconds" -max_len=131072 -rss_limit_mb=2048 \
   -timeout=10 -print_final_stats=1 -artifact_prefix=build-fuzz/ "$work" >"$log" 2>&1 || rc=$?
 if [ "$rc" -ne 0 ]; then
   grep -E 'ERROR|SUMMARY|^ +#[0-9]+ .*(corvex|model|app|platform)' "$log" | head -n 40

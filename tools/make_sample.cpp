@@ -1,6 +1,7 @@
 // Build-time tool: writes the bundled example project from code, so no binary project lives in the tree.
 #include "media/generators.h"
 #include "model/clip.h"
+#include "model/media_parts.h"
 #include "model/project.h"
 #include "render/registry.h"
 #include <QGuiApplication>
@@ -37,6 +38,16 @@ int main(int argc, char** argv) {
   sub->Variables().SetKey(49, 0, 0.6); sub->Variables().SetKey(50, 0, 0.6); sub->Variables().SetKey(51, 0, 0.95); sub->Variables().SetKey(52, 0, 0.95);
   root->AddSubClip(std::move(sub));
   root->SubClip(2)->Record().track = 0;
+  // The inner arrangement fades in, and the whole picture goes from grey to full colour (a master effect).
+  Clip* inner = root->SubClip(2);
+  auto fade = Factories().video_effect(103, inner, nullptr, nullptr);
+  fade->Variables().SetKey(104, 0, -1.0);
+  fade->Variables().SetKey(104, 3000, 0.0);
+  inner->AppendVideoEffect(std::move(fade));
+  auto colour = Factories().video_effect(106, root.get(), nullptr, nullptr);
+  colour->Variables().SetKey(240, 0, 0.0);
+  colour->Variables().SetKey(240, 6000, 1.0);
+  root->AppendVideoEffect(std::move(colour));
   root->Apply();
   return SaveProjectFile(*root, argv[1]) ? 0 : 1;
 }
