@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-svg-dev libgl-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
-  libjpeg62-turbo-dev libcurl4-openssl-dev libsdl2-dev libwmf-dev libemf2svg-dev
+  libjpeg62-turbo-dev libcurl4-openssl-dev libsdl2-dev libwmf-dev libemf2svg-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick python3
   clang libclang-rt-14-dev
