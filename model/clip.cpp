@@ -146,9 +146,8 @@ void Clip::WaitForWorker() const {
 }
 
 void Clip::Hold() {
-  Clip* root = RootClip();
-  if (root->worker_) root->worker_->WaitUntilIdle();
-  root->hold_count_.fetch_add(1);
+  WaitForWorker();
+  RootClip()->hold_count_.fetch_add(1);
 }
 
 void Clip::Release() { RootClip()->hold_count_.fetch_sub(1); }

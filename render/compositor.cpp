@@ -11,6 +11,7 @@
 #endif
 
 #include "app/global_settings.h"
+#include "effects/colour.h"
 #include "effects/effect.h"
 #include "model/clip.h"
 #include "render/row_slicer.h"
@@ -92,20 +93,13 @@ void CopyRect(Surface* source, Surface* destination, const PixelRect& r) {
   }
 }
 
-/// ShiftAlpha limited to a rectangle: what lies outside the work rectangle is never read.
+/// ShiftAlpha limited to a rectangle: what lies outside the work rectangle is never read. The kernel is the
+/// opacity effect's own.
 void ShiftAlphaRect(Surface* surface, int k, const PixelRect& r) {
   if (k == 0) return;
   SurfaceLock l(surface);
   if (!l) return;
-  const int right = std::min(r.right, l.width);
-  const int bottom = std::min(r.bottom, l.height);
-  for (int y = std::max(r.top, 0); y < bottom; ++y) {
-    std::uint32_t* row = l.Row(y);
-    for (int x = std::max(r.left, 0); x < right; ++x) {
-      const int a = std::clamp(static_cast<int>(row[x] >> 24) + k, 0, 255);
-      row[x] = (row[x] & 0x00FFFFFFu) | (static_cast<std::uint32_t>(a) << 24);
-    }
-  }
+  ShiftAlpha(AreaOf(l, r.left, r.top, r.right, r.bottom), k);
 }
 
 /// One blended pixel: each byte (s × a + d × (255 − a)) >> 8, two bytes per multiply (the 16-bit lanes
