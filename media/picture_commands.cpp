@@ -1,8 +1,5 @@
 #include "media/picture_commands.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QImage>
 #include <string>
 #include <vector>
 
@@ -10,6 +7,7 @@
 #include "app/global_settings.h"
 #include "app/message_box.h"
 #include "app/result_flags.h"
+#include "platform/clipboard.h"
 
 namespace corvex {
 
@@ -33,19 +31,15 @@ std::string AskSaveName(StringId command) {
 }  // namespace
 
 bool CopySurfaceToClipboard(Surface* surface) {
-  if (!surface || !qGuiApp) return false;
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard) return false;
-  // Rows as a bitmap holds them (blue, green, red), padded so each starts on a 4-byte boundary as QImage wants.
+  const ClipboardImageSink sink = ClipboardImage();
+  if (!surface || !sink) return false;
+  // Rows as a bitmap holds them (blue, green, red), padded so each starts on a 4-byte boundary as image
+  // libraries want.
   constexpr int kAlignment = 4;
   const std::vector<std::uint8_t> rows = SurfaceToBitmapRows(surface, kAlignment);
   if (rows.empty()) return false;
-  const int width = surface->Width();
   const int height = surface->Height();
-  const qsizetype row_bytes = static_cast<qsizetype>(rows.size() / static_cast<std::size_t>(height));
-  const QImage view(rows.data(), width, height, row_bytes, QImage::Format_BGR888);
-  clipboard->setImage(view.copy());
-  return true;
+  return sink(rows.data(), surface->Width(), height, static_cast<int>(rows.size() / static_cast<std::size_t>(height)));
 }
 
 bool IsPictureCommand(StringId command) {

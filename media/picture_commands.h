@@ -10,8 +10,8 @@
 
 namespace corvex {
 
-/// Places the picture on the clipboard as a 24-bit image (alpha dropped); false without a picture, a
-/// GUI application or a clipboard.
+/// Places the picture on the clipboard as a 24-bit image (alpha dropped); false without a picture or a
+/// clipboard that takes it.
 bool CopySurfaceToClipboard(Surface* surface);
 
 /// True for the commands RunPictureCommand carries out: 643, 644, 649 and 650.

@@ -9,6 +9,7 @@
 
 #include "app/global_settings.h"
 #include "media/bmp_reader.h"
+#include "platform/qt_clipboard.h"
 #include "tests/media/media_builders.h"
 #include "tests/support/project_builders.h"
 #include "tests/support/test_env.h"
@@ -95,6 +96,7 @@ TEST(RunPictureCommand, CancelledDialogSavesNothing) {
 TEST(RunPictureCommand, CopiesGoToTheClipboardWithoutAlpha) {
   test::TestEnv env;
   Arrangement a;
+  InstallQtClipboard();
   QGuiApplication::clipboard()->clear();
   EXPECT_EQ(RunPictureCommand(*a.root, 644), 0x80);
   QImage copied = QGuiApplication::clipboard()->image();
@@ -156,6 +158,7 @@ TEST(RunSkinPictureCommand, CopyImageTakesTheWholePictureByDefault) {
   test::TestEnv env;
   SurfaceManager pictures;
   pictures.SetPicture(600, test::SurfaceOf(2, 1, {0x11223344, 0xFFFFFFFF}));
+  InstallQtClipboard();
   QGuiApplication::clipboard()->clear();
   EXPECT_EQ(RunSkinPictureCommand(pictures, 600, 637), 0x80);
   const QImage copied = QGuiApplication::clipboard()->image();

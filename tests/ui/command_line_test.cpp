@@ -1,0 +1,67 @@
+#include "ui/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace corvex {
+namespace {
+
+CommandLine Parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "corvex");
+  return ParseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+/// The option of the command a command line picked; "" for the window, "error" when it is malformed.
+std::string Picked(const CommandLine& cl) {
+  if (!cl.error.empty()) return "error";
+  return cl.command ? cl.command->name : "";
+}
+
+TEST(CommandLine, ModesAndErrors) {
+  EXPECT_EQ(Picked(Parse({})), "");
+  EXPECT_EQ(Picked(Parse({"--version"})), "--version");
+  EXPECT_EQ(Picked(Parse({"--help"})), "--help");
+  const CommandLine bad = Parse({"--bogus"});
+  EXPECT_EQ(Picked(bad), "error");
+  EXPECT_NE(bad.error.find("--bogus"), std::string::npos);
+  EXPECT_EQ(Picked(Parse({"a.tap", "b.tap"})), "error");
+  EXPECT_EQ(Picked(Parse({"--version", "--help"})), "error");
+  const CommandLine project = Parse({"/home/me/show.TAP"});
+  EXPECT_EQ(Picked(project), "");
+  EXPECT_EQ(project.project, "/home/me/show.TAP");
+}
+
+TEST(CommandLine, QualifiersBelongToTheirCommand) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* picked;
+    const char* error_part;
+  };
+  for (const Case& c : {Case{{"--frame", "p.tap", "--output", "f.bmp"}, "--frame", ""},
+                        Case{{"--output", "f.bmp", "--time", "5", "--frame", "p.tap"}, "--frame", ""},
+                        Case{{"--frame", "p.tap"}, "error", "--frame needs --output FILE.bmp"},
+                        Case{{"--time", "5"}, "error", "--time and --output go with --frame"},
+                        Case{{"--info", "p.tap", "--output", "f.bmp"}, "error", "go with --frame"},
+                        Case{{"--info"}, "error", "--info needs PROJECT.tap"}}) {
+    const CommandLine cl = Parse(c.args);
+    EXPECT_EQ(Picked(cl), c.picked) << c.args.front();
+    EXPECT_NE(cl.error.find(c.error_part), std::string::npos) << cl.error;
+  }
+  const CommandLine frame = Parse({"--frame", "p.tap", "--output", "f.bmp"});
+  EXPECT_EQ(frame.Value("--frame"), "p.tap");
+  EXPECT_EQ(frame.Value("--time", "0"), "0");
+}
+
+TEST(CommandLine, UsageNamesEveryOption) {
+  const std::string u = Usage();
+  EXPECT_NE(u.find("corvex [PROJECT.tap]"), std::string::npos);
+  for (const CommandSpec& c : Commands()) {
+    EXPECT_NE(u.find(c.name), std::string::npos) << c.name;
+    for (const QualifierSpec& q : c.qualifiers) EXPECT_NE(u.find(q.name), std::string::npos) << q.name;
+  }
+}
+
+}  // namespace
+}  // namespace corvex

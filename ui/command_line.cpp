@@ -1,0 +1,145 @@
+#include "ui/command_line.h"
+
+#include <iostream>
+
+#include "app/version.h"
+#include "ui/headless.h"
+
+namespace corvex {
+
+namespace {
+
+int PrintVersion(const CommandLine&) {
+  std::cout << BuildTitle() << "\n";
+  return 0;
+}
+
+int PrintHelp(const CommandLine&) {
+  std::cout << Usage();
+  return 0;
+}
+
+constexpr QualifierSpec kFrameQualifiers[] = {
+    {"--time", "MS", false, "with --frame: the project time of the frame (default 0)"},
+    {"--output", "FILE.bmp", true, "with --frame: the picture file to write"},
+};
+
+// clang-format off
+constexpr CommandSpec kCommands[] = {
+    // option      value          what it does                                         handler       qualifiers
+    {"--version", nullptr,       "print the program title and exit",                  &PrintVersion, {}},
+    {"--help",    nullptr,       "print this help and exit",                          &PrintHelp,    {}},
+    {"--info",    "PROJECT.tap", "print the clip tree of a project",                  &RunInfo,      {}},
+    {"--frame",   "PROJECT.tap", "compose one frame of a project into a BMP file",    &RunFrame,     kFrameQualifiers},
+};
+// clang-format on
+
+const CommandSpec* FindCommand(const std::string& name) {
+  for (const CommandSpec& c : kCommands) {
+    if (name == c.name) return &c;
+  }
+  return nullptr;
+}
+
+/// The qualifier `name` of any command, and the command it belongs to.
+const QualifierSpec* FindQualifier(const std::string& name, const CommandSpec** owner) {
+  for (const CommandSpec& c : kCommands) {
+    for (const QualifierSpec& q : c.qualifiers) {
+      if (name != q.name) continue;
+      *owner = &c;
+      return &q;
+    }
+  }
+  return nullptr;
+}
+
+std::string Joined(const char* name, const char* value_name) {
+  return std::string(name) + (value_name ? std::string(" ") + value_name : "");
+}
+
+/// "--time and --output go with --frame": the qualifiers of a command, named together.
+std::string QualifierList(const CommandSpec& command) {
+  std::string list;
+  for (std::size_t i = 0; i < command.qualifiers.size(); ++i) {
+    if (i > 0) list += i + 1 == command.qualifiers.size() ? " and " : ", ";
+    list += command.qualifiers[i].name;
+  }
+  return list;
+}
+
+CommandLine Failed(CommandLine cl, std::string error) {
+  cl.command = nullptr;
+  cl.error = std::move(error);
+  return cl;
+}
+
+}  // namespace
+
+std::string CommandLine::Value(const std::string& option, const std::string& fallback) const {
+  const auto it = values.find(option);
+  return it == values.end() ? fallback : it->second;
+}
+
+std::span<const CommandSpec> Commands() { return kCommands; }
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine cl;
+  cl.argc = argc;
+  cl.argv = const_cast<char**>(argv);
+  const CommandSpec* qualified = nullptr;  // the command the last qualifier seen belongs to
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.size() > 1 && arg[0] == '-') {
+      const CommandSpec* command = FindCommand(arg);
+      const CommandSpec* owner = nullptr;
+      const QualifierSpec* qualifier = command ? nullptr : FindQualifier(arg, &owner);
+      if (!command && !qualifier) return Failed(std::move(cl), "unknown option " + arg);
+      const char* value_name = command ? command->value_name : qualifier->value_name;
+      std::string value;
+      if (value_name) {
+        if (i + 1 >= argc) return Failed(std::move(cl), arg + " needs " + value_name);
+        value = argv[++i];
+      }
+      cl.values[arg] = value;
+      if (command) {
+        if (cl.command && cl.command != command) return Failed(std::move(cl), "only one command may be given");
+        cl.command = command;
+      } else {
+        qualified = owner;
+      }
+      continue;
+    }
+    if (!cl.project.empty()) return Failed(std::move(cl), "only one project may be given");
+    cl.project = arg;
+  }
+  // Qualifiers belong to their command, and a command needs the ones it cannot do without.
+  if (qualified && qualified != cl.command) {
+    return Failed(std::move(cl), QualifierList(*qualified) + " go with " + qualified->name);
+  }
+  if (cl.command) {
+    for (const QualifierSpec& q : cl.command->qualifiers) {
+      if (q.required && !cl.values.count(q.name)) {
+        return Failed(std::move(cl), std::string(cl.command->name) + " needs " + Joined(q.name, q.value_name));
+      }
+    }
+  }
+  return cl;
+}
+
+std::string Usage() {
+  std::string u = BuildTitle() + "\n\nusage: corvex [PROJECT.tap]\n";
+  for (const CommandSpec& c : kCommands) u += "       corvex " + Joined(c.name, c.value_name) + "\n";
+  u += "\n  PROJECT.tap   open this project in the window\n";
+  const auto line = [&u](const char* name, const char* value_name, const char* help) {
+    std::string left = Joined(name, value_name);
+    if (left.size() < 14) left.resize(14, ' ');
+    u += "  " + left + help + "\n";
+  };
+  for (const CommandSpec& c : kCommands) line(c.name, c.value_name, c.help);
+  for (const CommandSpec& c : kCommands) {
+    for (const QualifierSpec& q : c.qualifiers) line(q.name, q.value_name, q.help);
+  }
+  return u;
+}
+
+}  // namespace corvex

@@ -1,0 +1,78 @@
+#include "ui/headless.h"
+
+#include <QGuiApplication>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "model/clip.h"
+#include "model/project.h"
+#include "model/project_info.h"
+#include "platform/surface.h"
+#include "platform/system.h"
+#include "render/compositor.h"
+#include "render/registry.h"
+
+namespace corvex {
+
+namespace {
+
+/// Loads a project for a headless command; nullptr after a one-line reason on stderr.
+std::unique_ptr<Clip> LoadForCommand(const std::string& path) {
+  auto root = Clip::MakeDetachedRoot();
+  const LoadOutcome outcome = FileExists(path) ? LoadProjectFile(*root, path) : LoadOutcome{};
+  if (!outcome.opened) {
+    std::cerr << "corvex: cannot open " << path << "\n";
+    return nullptr;
+  }
+  if (!outcome.read_whole) {
+    std::cerr << "corvex: " << path << " is damaged or not a Corvex project\n";
+    return nullptr;
+  }
+  return root;
+}
+
+}  // namespace
+
+int RunInfo(const CommandLine& cl) {
+  // The factories declare each clip's and effect's variables, so their keys are read and listed.
+  RegisterRenderers();
+  auto root = LoadForCommand(cl.Value("--info"));
+  if (!root) return 1;
+  std::cout << DescribeTree(*root);
+  return 0;
+}
+
+int RunFrame(const CommandLine& cl) {
+  const std::string time_text = cl.Value("--time", "0");
+  char* end = nullptr;
+  const long long time = std::strtoll(time_text.c_str(), &end, 10);
+  if (time_text.empty() || *end != '\0' || time < INT32_MIN || time > INT32_MAX) {
+    std::cerr << "corvex: --time needs whole milliseconds, not \"" << time_text << "\"\n";
+    return 2;
+  }
+  // Text clips need fonts, and fonts need a GUI application; the offscreen platform serves without a display.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // A headless command reports in one line; Qt's note about the runtime folder is no news to the user.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtDebugMsg || message.startsWith(QStringLiteral("QStandardPaths:"))) return;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  });
+  int argc = cl.argc;
+  QGuiApplication qt(argc, cl.argv);
+  RegisterRenderers();
+  auto root = LoadForCommand(cl.Value("--frame"));
+  if (!root) return 1;
+  root->SetCurrentTime(static_cast<std::int32_t>(time));
+  ComposeArrangement(*root, kComposeMake);
+  const std::string output = cl.Value("--output");
+  if (!SaveSurfaceAsBmp(root->FrameBuffer(kOutputSurface), output)) {
+    std::cerr << "corvex: cannot write " << output << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace corvex

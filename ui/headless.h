@@ -1,0 +1,14 @@
+// The headless commands of the program: they load a project without a window and report in one line.
+#pragma once
+
+#include "ui/command_line.h"
+
+namespace corvex {
+
+/// --info PROJECT.tap: prints the clip tree; 1 with a one-line reason when the file cannot be read whole.
+int RunInfo(const CommandLine& command_line);
+/// --frame PROJECT.tap --time MS --output FILE.bmp: composes the frame at that time as the make does and
+/// writes it as a 24-bit BMP file.
+int RunFrame(const CommandLine& command_line);
+
+}  // namespace corvex

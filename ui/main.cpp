@@ -1,0 +1,79 @@
+// The corvex program: parses the command line, then opens the window or runs a headless command.
+#include <QApplication>
+#include <cstdlib>
+#include <iostream>
+
+#include "app/application.h"
+#include "ui/command_line.h"
+#include "app/entry.h"
+#include "app/global_settings.h"
+#include "app/message_box.h"
+#include "app/version.h"
+#include "model/clip.h"
+#include "model/project.h"
+#include "media/picture_loader.h"
+#include "render/registry.h"
+#include "platform/qt_clipboard.h"
+#include "platform/qt_dialogs.h"
+#include "platform/qt_window.h"
+#include "platform/system.h"
+
+namespace {
+
+bool HaveDisplay() {
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
+corvex::RootParts MakeRootClip(corvex::HostWindow* window, corvex::SurfaceManager* surfaces,
+                               corvex::Application* application, const corvex::StartupReporter& report) {
+  auto root = corvex::Clip::MakeRoot(window, surfaces, application, report);
+  corvex::PageFrame* frame = root->Frame();
+  return corvex::RootParts{std::move(root), frame};
+}
+
+int RunWindow(int argc, char** argv, const corvex::CommandLine& cl) {
+  if (!HaveDisplay()) {
+    std::cout << "corvex: no display found, so no window can be opened.\n" << corvex::BuildTitle() << "\n";
+    return 0;
+  }
+  QApplication qt(argc, argv);
+  corvex::RegisterRenderers();
+  corvex::InstallQtClipboard();
+  corvex::QtDialogs dialogs;
+  corvex::InstallDialogs(&dialogs);
+  corvex::EntryEnvironment env;
+  env.create_window = [](const std::string& title, const corvex::Rect& placement) {
+    return corvex::CreateQtWindow(title, placement, corvex::WindowProc);
+  };
+  env.desktop = corvex::QtDesktopRect();
+  env.surface_manager = [](const corvex::StartupReporter& report) {
+    auto surfaces = corvex::SurfaceManager::Create(report);
+    if (surfaces) corvex::LoadBuiltInPictures(*surfaces);
+    return surfaces;
+  };
+  env.root_factory = MakeRootClip;
+  env.run_message_loop = corvex::RunQtMessageLoop;
+  env.register_project_type = [] { corvex::RegisterProjectType(corvex::ProgramFolder() + "corvex"); };
+  env.command_line_project = cl.project;
+  env.user_locale = corvex::UserLocaleFromEnvironment();
+  const int code = corvex::RunEntry(env);
+  corvex::InstallDialogs(nullptr);
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const corvex::CommandLine cl = corvex::ParseCommandLine(argc, argv);
+  if (!cl.error.empty()) {
+    std::cerr << "corvex: " << cl.error << "\n\n" << corvex::Usage();
+    return 2;
+  }
+  if (cl.command) return cl.command->run(cl);
+  // The process status keeps only the low 8 bits of the entry's code (−1 → 255, −411 → 101).
+  return RunWindow(argc, argv, cl);
+}
