@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "model/clip.h"
+#include "render/blend.h"
 #include "render/compositor.h"
 #include "render/row_slicer.h"
 
@@ -67,7 +68,7 @@ void BM_BlendRows(benchmark::State& state) {
   auto src = corvex::Surface::Create(800, 600);
   auto dst = corvex::Surface::Create(800, 600);
   corvex::FillRectangle(src.get(), 0, 0, 800, 600, 0x80406080u);
-  const corvex::PixelRect r{0, 0, 800, 600};
+  const corvex::Rect r{0, 0, 800, 600};
   for (auto _ : state) corvex::BlendStretch(src.get(), r, dst.get(), r, true);
   state.SetBytesProcessed(state.iterations() * 800 * 600 * 4);
 }
@@ -76,7 +77,7 @@ BENCHMARK(BM_BlendRows)->UseRealTime();
 void BM_CopyRows(benchmark::State& state) {
   auto src = corvex::Surface::Create(800, 600);
   auto dst = corvex::Surface::Create(800, 600);
-  const corvex::PixelRect r{0, 0, 800, 600};
+  const corvex::Rect r{0, 0, 800, 600};
   for (auto _ : state) corvex::BlendStretch(src.get(), r, dst.get(), r, false);
   state.SetBytesProcessed(state.iterations() * 800 * 600 * 4);
 }

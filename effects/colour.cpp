@@ -43,11 +43,7 @@ int LevelOf(double value) {
 void ShiftAlpha(const PixelBlock& block, int shift) {
   for (int y = 0; y < block.height; ++y) {
     std::uint32_t* row = block.Row(y);
-    for (int x = 0; x < block.width; ++x) {
-      const std::uint32_t p = row[x];
-      const int a = Clamp8(static_cast<int>(p >> 24) + shift);
-      row[x] = (p & 0x00FFFFFFu) | (static_cast<std::uint32_t>(a) << 24);
-    }
+    for (int x = 0; x < block.width; ++x) row[x] = WithShiftedAlpha(row[x], shift);
   }
 }
 

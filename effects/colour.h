@@ -13,6 +13,11 @@ int ShiftOf(double value);
 /// A level from a variable in 0 … 1: trunc(v × 255) clamped to [0, 255].
 int LevelOf(double value);
 
+/// `p` with `shift` added to its alpha, clamped to 0 … 255; the colour stays.
+inline std::uint32_t WithShiftedAlpha(std::uint32_t p, int shift) {
+  const int a = static_cast<int>(p >> 24) + shift;
+  return (p & 0x00FFFFFFu) | (static_cast<std::uint32_t>(a < 0 ? 0 : (a > 255 ? 255 : a)) << 24);
+}
 /// Adds `shift` to the alpha of every pixel of the block, clamped to 0 … 255; colours stay.
 void ShiftAlpha(const PixelBlock& block, int shift);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "render/blend.h"
+
 #include "effects/effect.h"
 #include "media/generators.h"
 #include "model/clip.h"
@@ -22,9 +24,9 @@ std::unique_ptr<Surface> Filled(int w, int h, std::uint32_t v) {
 
 TEST(Rects, ToPixelRectTruncatesTowardZeroAndValidates) {
   bool ok = false;
-  EXPECT_EQ(ToPixelRect(UnitRect{0.25, 0.5, 0.999, 1}, 100, 10, &ok), (PixelRect{25, 5, 99, 10}));
+  EXPECT_EQ(ToPixelRect(UnitRect{0.25, 0.5, 0.999, 1}, 100, 10, &ok), (Rect{25, 5, 99, 10}));
   EXPECT_TRUE(ok);
-  EXPECT_EQ(ToPixelRect(UnitRect{-0.004, 0, 0.5, 1}, 100, 10, &ok), (PixelRect{0, 0, 50, 10}));  // -0.4 → 0
+  EXPECT_EQ(ToPixelRect(UnitRect{-0.004, 0, 0.5, 1}, 100, 10, &ok), (Rect{0, 0, 50, 10}));  // -0.4 → 0
   EXPECT_TRUE(ok);
   ToPixelRect(UnitRect{-0.5, 0, 0.5, 1}, 100, 10, &ok);
   EXPECT_FALSE(ok);
@@ -33,10 +35,10 @@ TEST(Rects, ToPixelRectTruncatesTowardZeroAndValidates) {
 }
 
 TEST(Rects, FitCenteredShrinksOnlyWhenLarger) {
-  const PixelRect frame{0, 0, 320, 240};
-  EXPECT_EQ(FitCentered(100, 50, frame), (PixelRect{110, 95, 210, 145}));
-  EXPECT_EQ(FitCentered(640, 240, frame), (PixelRect{0, 60, 320, 180}));
-  EXPECT_EQ(FitCentered(320, 480, frame), (PixelRect{80, 0, 240, 240}));
+  const Rect frame{0, 0, 320, 240};
+  EXPECT_EQ(FitCentered(100, 50, frame), (Rect{110, 95, 210, 145}));
+  EXPECT_EQ(FitCentered(640, 240, frame), (Rect{0, 60, 320, 180}));
+  EXPECT_EQ(FitCentered(320, 480, frame), (Rect{80, 0, 240, 240}));
 }
 
 TEST(Rects, ClipPairAdjustsThePartner) {
@@ -63,11 +65,11 @@ TEST(Rects, ClipPairAdjustsThePartner) {
 TEST(Pixels, BlendDividesBy256) {
   auto src = Filled(4, 4, 0xFFFFFFFFu);
   auto dst = Filled(4, 4, 0x00000000u);
-  BlendStretch(src.get(), PixelRect{0, 0, 4, 4}, dst.get(), PixelRect{0, 0, 4, 4}, true);
+  BlendStretch(src.get(), Rect{0, 0, 4, 4}, dst.get(), Rect{0, 0, 4, 4}, true);
   EXPECT_EQ(dst->PixelAt(2, 2), 0xFEFEFEFEu);  // 255 lands as 254
   auto clear = Filled(4, 4, 0x00123456u);
   auto under = Filled(4, 4, 0xC8643210u);
-  BlendStretch(clear.get(), PixelRect{0, 0, 4, 4}, under.get(), PixelRect{0, 0, 4, 4}, true);
+  BlendStretch(clear.get(), Rect{0, 0, 4, 4}, under.get(), Rect{0, 0, 4, 4}, true);
   // Alpha 0: each byte d becomes (d × 255) >> 8.
   EXPECT_EQ(under->PixelAt(0, 0), PackPixel(0xC8 * 255 >> 8, 0x64 * 255 >> 8, 0x32 * 255 >> 8, 0x10 * 255 >> 8));
 }
@@ -101,7 +103,7 @@ TEST(Pixels, BlendMatchesTheByteFormulaForManyValues) {
   for (int level = 0; level <= BlendLevel(); ++level) {
     SetBlendLevelForTesting(level);
     CopySurface(original.get(), dst.get());
-    BlendStretch(src.get(), PixelRect{0, 0, 61, 4}, dst.get(), PixelRect{0, 0, 61, 4}, true);
+    BlendStretch(src.get(), Rect{0, 0, 61, 4}, dst.get(), Rect{0, 0, 61, 4}, true);
     for (int y = 0; y < 4; ++y) {
       for (int x = 0; x < 61; ++x) ASSERT_EQ(dst->Row(y)[x], expected->Row(y)[x]) << level << ": " << x << "," << y;
       for (int x = 61; x < 64; ++x) ASSERT_EQ(dst->Row(y)[x], original->Row(y)[x]) << level;
@@ -117,15 +119,15 @@ TEST(Pixels, AlphaShiftWhileBlendingMatchesShiftThenBlendOnEveryPath) {
   }
   for (int k : {-256, -128, -1, 1, 77, 256}) {
     auto shifted = DuplicateSurface(src.get());
-    ShiftAlpha(shifted.get(), k / 256.1 + (k > 0 ? 1e-9 : -1e-9));
+    ShiftSurfaceAlpha(shifted.get(), k / 256.1 + (k > 0 ? 1e-9 : -1e-9));
     auto want = Surface::Create(40, 3);
     FillRectangle(want.get(), 0, 0, 40, 3, 0x80406080u);
-    BlendStretch(shifted.get(), PixelRect{0, 0, 40, 3}, want.get(), PixelRect{0, 0, 40, 3}, true);
+    BlendStretch(shifted.get(), Rect{0, 0, 40, 3}, want.get(), Rect{0, 0, 40, 3}, true);
     for (int level = 0; level <= BlendLevel(); ++level) {
       SetBlendLevelForTesting(level);
       auto got = Surface::Create(40, 3);
       FillRectangle(got.get(), 0, 0, 40, 3, 0x80406080u);
-      BlendStretch(src.get(), PixelRect{0, 0, 40, 3}, got.get(), PixelRect{0, 0, 40, 3}, true, k);
+      BlendStretch(src.get(), Rect{0, 0, 40, 3}, got.get(), Rect{0, 0, 40, 3}, true, k);
       for (int x = 0; x < 40; ++x) ASSERT_EQ(got->PixelAt(x, 2), want->PixelAt(x, 2)) << k << " " << level << " " << x;
     }
   }
@@ -139,7 +141,7 @@ TEST(Pixels, StretchUsesIntegerNearestNeighbour) {
     src->Row(1)[x] = 0xFF000100u | static_cast<std::uint32_t>(x);
   }
   auto dst = Surface::Create(7, 5);
-  BlendStretch(src.get(), PixelRect{0, 0, 3, 2}, dst.get(), PixelRect{0, 0, 7, 5}, false);
+  BlendStretch(src.get(), Rect{0, 0, 3, 2}, dst.get(), Rect{0, 0, 7, 5}, false);
   // Column x of the destination reads column x × 3 / 7; row y reads y × 2 / 5.
   const int cols[7] = {0, 0, 0, 1, 1, 2, 2};
   const int rows[5] = {0, 0, 0, 1, 1};
@@ -151,7 +153,7 @@ TEST(Pixels, StretchUsesIntegerNearestNeighbour) {
 TEST(Pixels, DegenerateRectanglesDrawNothing) {
   auto src = Filled(8, 8, 0xFFFFFFFFu);
   struct Case {
-    PixelRect sr, dr;
+    Rect sr, dr;
   };
   for (const Case c : {Case{{0, 0, 1, 8}, {0, 0, 8, 8}}, Case{{0, 0, 8, 8}, {0, 0, 1, 8}}, Case{{0, 0, 8, 1}, {0, 0, 8, 8}},
                        Case{{0, 0, 8, 8}, {3, 3, 3, 8}}, Case{{0, 0, 8, 8}, {5, 0, 2, 8}}}) {
@@ -169,7 +171,7 @@ TEST(Pixels, ShiftAlphaByShareOf256) {
   for (const Case c : {Case{1, 0, 255}, Case{-1, 255, 0}, Case{0, 77, 77}, Case{0.5, 0, 128}, Case{0.5, 200, 255},
                        Case{-0.5, 200, 72}, Case{0.001, 10, 10}}) {
     auto s = Filled(2, 2, (c.alpha_in << 24) | 0x123456u);
-    ShiftAlpha(s.get(), c.amount);
+    ShiftSurfaceAlpha(s.get(), c.amount);
     EXPECT_EQ(s->PixelAt(1, 1), (c.alpha_out << 24) | 0x123456u) << c.amount;
   }
   EXPECT_EQ(AlphaShiftOf(0.5), 128);
