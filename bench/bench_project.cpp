@@ -7,7 +7,7 @@
 #include <random>
 
 #include "model/clip.h"
-#include "model/project.h"
+#include "model/project_file.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "effects/catalogue.h"
 
 #include "effects/audio.h"
-#include "effects/chain.h"
 #include "effects/colour.h"
 #include "effects/filters.h"
 #include "effects/geometry.h"
@@ -135,7 +134,6 @@ void RegisterEffects() {
   ModelFactories& factories = Factories();
   factories.video_effect = &CreateVideoEffect;
   factories.audio_effect = &CreateAudioEffect;
-  factories.add_effect = &AddEffect;
 }
 
 }  // namespace corvex

@@ -52,7 +52,7 @@ std::vector<MenuItem> AddEffectMenu(bool video, bool root) {
 }
 
 int AddEffect(Clip& clip, bool video) {
-  const int count = video ? clip.VideoEffectCount() : clip.AudioEffectCount();
+  const int count = clip.Effects(video).Count();
   if (count >= kMaxEffects) return kResultRedraw;
   const int chosen = AppDialogs().PopupMenu(AddEffectMenu(video, clip.IsRoot()));
   if (chosen == 0) return kResultRedraw;
@@ -62,7 +62,7 @@ int AddEffect(Clip& clip, bool video) {
   AttachChild(&clip, effect.get());
   // The worker reads the chains without locks; it must be idle while one grows.
   clip.Hold();
-  const bool added = video ? clip.AppendVideoEffect(std::move(effect)) : clip.AppendAudioEffect(std::move(effect));
+  const bool added = clip.AppendEffect(video, std::move(effect));
   clip.Release();
   if (!added) return kResultRedraw;
   clip.SelectEffect(video, count);
@@ -86,7 +86,7 @@ std::vector<MenuItem> EffectChainEntryMenu(int index, int count) {
 }
 
 int EffectChainMenu(Clip& clip, bool video, int index) {
-  const int count = video ? clip.VideoEffectCount() : clip.AudioEffectCount();
+  const int count = clip.Effects(video).Count();
   if (index < 0 || index >= count) return 0;
   clip.SelectEffect(video, index);
   int to = index;

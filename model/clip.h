@@ -1,5 +1,6 @@
 // Clip: one item of an arrangement (media, generated or a container of clips); the root clip is the
-// project. Owns its variables, effects, sources, surfaces and the controls of its page.
+// project. Owns its record, variables, effect chains, sources and surfaces, and the worker at the root.
+// How a clip is shown and commanded is its page (ClipView), made by the window layer.
 #pragma once
 
 #include <array>
@@ -7,13 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <limits>
-#include <mutex>
 #include <memory>
 #include <string>
 
 #include "app/element.h"
 #include "app/page_frame.h"
+#include "model/clip_view.h"
+#include "model/effect_chain.h"
 #include "platform/surface.h"
 #include "model/clip_record.h"
 #include "model/clip_tables.h"
@@ -24,14 +25,15 @@
 namespace corvex {
 
 inline constexpr int kMaxSubClips = 512;
-inline constexpr int kMaxClipChildren = 256;
 inline constexpr int kFrameBufferCount = 6;
 /// Deepest nesting of sub-arrangements a project file may hold.
 inline constexpr int kMaxNesting = 64;
-/// The page controls every clip embeds, by caption.
-inline constexpr StringId kClipPageControls[] = {1,   387, 367, 207, 368, 369, 342, 343, 356, 357, 358, 370, 359, 360,
-                                                 351, 352, 139, 365, 366, 347, 348, 224, 591, 592, 687, 477, 335};
-inline constexpr int kClipPageControlCount = static_cast<int>(std::size(kClipPageControls));
+
+/// What the renderer keeps of a clip between frames. The renderer owns the type; the clip only holds it.
+class RendererState {
+ public:
+  virtual ~RendererState() = default;
+};
 
 /// What the worker runs for the root clip; later layers fill these in.
 struct WorkerJobs {
@@ -59,7 +61,9 @@ class Clip : public TimedObject {
 
   // Element / Control operations.
   bool ShowTooltip(StringId text, int left, int top, int right, int bottom) override;
+  /// Writes the clip and everything below it as the project file holds it.
   int Save(std::FILE* file) override;
+  /// Reads what Save wrote; 0 when something could not be read or rebuilt (LoadReadFailed tells which).
   int Load(std::FILE* file) override;
   Rect Layout(int left, int top, int right, int bottom) override;
   bool OnCommand(HostWindow* window, StringId command, int* out_flags) override;
@@ -97,15 +101,17 @@ class Clip : public TimedObject {
   bool SetVideoFormat(StringId id);
   /// Stores the audio format here and in every container below.
   bool SetAudioFormat(StringId id);
-  /// "New Media Clip": offers a text string, a gradient or a sub-arrangement and adds the new clip at the
-  /// current time on lane 0. Returns result flags.
-  int NewMediaClip();
+  /// A new clip of a type "New Media Clip" offers: a sub-arrangement, a text string or a gradient; nullptr
+  /// for another type or when its generator cannot be made.
+  std::unique_ptr<Clip> MakeMediaClip(StringId type);
   /// Places a new clip as an import or "New Media Clip" does: at the current time on lane 0, moving every
   /// clip one lane down first when one on lane 0 overlaps it; then adds it.
   int PlaceNewClip(std::unique_ptr<Clip> clip, bool grow);
-  /// The locator menu of locator `index` (0 … 7): "Set Locator" stores the current time, "Goto Location"
-  /// moves the root time there. Returns 0x80.
-  int SetLocator(int index);
+  /// Sets the make range's start (or end) to `t` when it stays inside the clip and before (after) the
+  /// other end; the range is then kept as applied. Returns 0x80, or 0 when `t` is refused.
+  int SetMakeRange(bool start, std::int32_t t);
+  /// Switches the sound (or the picture) of the clip off or on again.
+  void ToggleMute(bool video);
   /// Sets the frames per second of the id (10 for an unknown id); returns 0x80 through ProcessResult.
   int SetFrameRate(StringId id);
 
@@ -120,15 +126,13 @@ class Clip : public TimedObject {
   bool IsSelected(const Clip* clip) const;
   Clip* AudioMaster() const { return audio_master_; }
   void SetAudioMaster(Clip* clip) { audio_master_ = clip; }
-  int VideoEffectCount() const { return video_count_; }
-  int AudioEffectCount() const { return audio_count_; }
-  TimedObject* VideoEffect(int i) const { return video_effects_[static_cast<std::size_t>(i)].get(); }
-  TimedObject* AudioEffect(int i) const { return audio_effects_[static_cast<std::size_t>(i)].get(); }
-  TimedObject* CurrentVideoEffect() const { return current_video_; }
-  TimedObject* CurrentAudioEffect() const { return current_audio_; }
-  /// Appends an effect to a chain; false when the chain holds 64 already.
-  bool AppendVideoEffect(std::unique_ptr<TimedObject> effect);
-  bool AppendAudioEffect(std::unique_ptr<TimedObject> effect);
+  /// The chain of picture effects or of sound effects.
+  EffectChain& Effects(bool video) { return video ? video_effects_ : audio_effects_; }
+  const EffectChain& Effects(bool video) const { return video ? video_effects_ : audio_effects_; }
+  const EffectChain& VideoEffects() const { return video_effects_; }
+  const EffectChain& AudioEffects() const { return audio_effects_; }
+  /// Appends an effect to a chain and shows it on the page; false when the chain is full.
+  bool AppendEffect(bool video, std::unique_ptr<TimedObject> effect);
   /// Moves the effect at `from` to `to` in a chain, keeping the order of the others.
   void MoveEffect(bool video, int from, int to);
   /// Destroys the effect at `index` and closes the gap; the first effect becomes current when the current
@@ -136,6 +140,8 @@ class Clip : public TimedObject {
   void DeleteEffect(bool video, int index);
   /// Makes the effect at `index` current and shows its chain on the page.
   void SelectEffect(bool video, int index);
+  /// Calls `f` for every effect, the picture chain first.
+  void ForEachEffect(const std::function<void(TimedObject&)>& f) const;
   Surface* FrameBuffer(int i) const { return frame_buffers_[static_cast<std::size_t>(i)].get(); }
   Surface* Picture() const { return picture_; }
   /// Gives the clip its own picture (a still image, a generated frame).
@@ -153,18 +159,13 @@ class Clip : public TimedObject {
   void SetAutoAdjust(bool on) { auto_adjust_ = on ? 1 : 0; }
   int EffectPanel() const { return effect_panel_; }
   bool FrameCached() const { return frame_cached_; }
-  /// What the compositor keeps per clip between frames: the size of the picture the effect chain worked on
-  /// and the source time of the frame now in the source frame.
-  const Rect& WorkRect() const { return work_rect_; }
-  void SetWorkRect(const Rect& r) { work_rect_ = r; }
-  std::int64_t LastSourceTime() const { return last_source_time_; }
-  void SetLastSourceTime(std::int64_t t) { last_source_time_ = t; }
-  /// The number of lanes found by the last composition.
-  int TrackCount() const { return track_count_; }
-  void SetTrackCount(int n) { track_count_ = n; }
-  /// The status line of the arrangement (progress of a composition); safe to set from the worker.
-  void SetStatusText(std::string text);
-  std::string StatusText() const;
+  /// What the renderer keeps for this clip; nullptr until it first kept something.
+  RendererState* Rendering() const { return rendering_.load(std::memory_order_acquire); }
+  /// Gives the clip the renderer's state unless it has one already (the worker and the page may both ask);
+  /// returns the state the clip keeps.
+  RendererState* AdoptRendering(std::unique_ptr<RendererState> state);
+  /// Drops the marks of cached frames here and in every clip below.
+  void ClearCachedMarks();
   void SetFrameCached(bool cached) { frame_cached_ = cached; }
 
   ClipRecord& Record() { return record_; }
@@ -203,28 +204,29 @@ class Clip : public TimedObject {
   /// The root clip of this tree.
   Clip* RootClip();
   /// The page frame of the root (tool tip, help line); nullptr without a window.
-  PageFrame* Frame() { return window_ ? &frame_ : nullptr; }
+  PageFrame* Frame() { return window_ && view_ ? view_->Frame() : nullptr; }
+  /// The page of the clip; nullptr without the window layer.
+  ClipView* View() const { return view_.get(); }
   /// Posts a preview request to the worker unless it is held or a make runs.
   void PostPreview();
 
-  /// Loading with a nesting limit (sub-arrangements deeper than 64 are refused).
-  int LoadNested(std::FILE* file, int depth);
   /// True when the last Load met bytes it could not read or trust (short records, bad counts or lengths),
   /// as opposed to content it could not rebuild (an unknown effect type, a missing media file).
   bool LoadReadFailed() const { return read_failed_; }
 
  private:
+  /// Loading with a nesting limit (sub-arrangements deeper than 64 are refused).
+  int LoadNested(std::FILE* file, int depth);
+  /// A root container with its worker and workspace, for a window or none.
+  static std::unique_ptr<Clip> MakeRootContainer(HostWindow* window, SurfaceManager* surfaces,
+                                                 Application* application);
   void InitContainer(SurfaceManager* surfaces, Application* application);
-  void AttachControls(SurfaceManager* surfaces, Application* application);
   void DestroyContents();
   int RunWorkerCommand(int command);
-  void ClearCachedMarks();
-  /// Removes an element from the page's children (it is about to go).
+  /// Takes an element off the page (it is about to go).
   void ForgetChild(Element* child);
-  void Repaint();
-  int MakeRangeCommand(StringId command);
-  int ChooseFormat(StringId command);
 
+  std::unique_ptr<ClipView> view_;
   std::unique_ptr<ClipGenerator> generator_;
   Surface* picture_ = nullptr;
   std::unique_ptr<Surface> own_picture_;
@@ -239,12 +241,8 @@ class Clip : public TimedObject {
   Rect frame_rect_;
   int selection_count_ = 0;
   std::array<Clip*, kMaxSubClips> selection_{};
-  int audio_count_ = 0;
-  TimedObject* current_audio_ = nullptr;
-  std::array<std::unique_ptr<TimedObject>, kMaxEffects> audio_effects_;
-  int video_count_ = 0;
-  TimedObject* current_video_ = nullptr;
-  std::array<std::unique_ptr<TimedObject>, kMaxEffects> video_effects_;
+  EffectChain audio_effects_;
+  EffectChain video_effects_;
   std::atomic<int> busy_bits_{0};
   std::atomic<int> stop_flag_{0};
   bool container_ = false;
@@ -256,21 +254,13 @@ class Clip : public TimedObject {
   std::atomic<int> hold_count_{0};
   int frame_rate_ = 15;
   bool frame_cached_ = false;
-  Rect work_rect_;
-  std::int64_t last_source_time_ = std::numeric_limits<std::int64_t>::min();
-  int track_count_ = 0;
-  mutable std::mutex status_mutex_;
-  std::string status_text_;
+  std::atomic<RendererState*> rendering_{nullptr};
   bool read_failed_ = false;
-  int child_count_ = 0;
-  std::array<Element*, kMaxClipChildren> children_{};
-  std::array<PushButton, kClipPageControlCount> controls_;
 
   // Root clip only.
   bool is_root_ = false;
   std::unique_ptr<Worker> worker_;
   std::unique_ptr<Surface> workspace_;
-  PageFrame frame_;
 };
 
 }  // namespace corvex

@@ -12,6 +12,10 @@ namespace corvex {
 inline constexpr StringId kTypeSubArrangement = 412;
 inline constexpr StringId kTypeText = 172;
 inline constexpr StringId kTypeGradient = 568;
+/// The effect types that shape what a clip shows (its opacity and colours) and what it sounds like; a
+/// loaded clip's page opens on the last of them.
+inline constexpr StringId kOpacityEffectTypes[] = {103, 111, 182, 106};
+inline constexpr StringId kVolumeEffectTypes[] = {142};
 inline constexpr StringId kDefaultVideoFormat = 82;
 inline constexpr StringId kDefaultAudioFormat = 95;
 inline constexpr StringId kDefaultFrameRate = 134;

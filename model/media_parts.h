@@ -48,17 +48,11 @@ using GeneratorCreator = std::unique_ptr<ClipGenerator> (*)(StringId type, Clip&
 /// Opens the media file of a clip (its sources, picture and variables); false when it cannot.
 using MediaImporter = bool (*)(Clip& clip, const std::string& path);
 
-/// Offers the effect catalogue for a clip and appends the chosen effect; returns result flags.
-using EffectAdder = int (*)(Clip& clip, bool video);
-
 struct ModelFactories {
   EffectCreator video_effect = nullptr;
   EffectCreator audio_effect = nullptr;
   GeneratorCreator generator = nullptr;
   MediaImporter import_media = nullptr;
-  EffectAdder add_effect = nullptr;
-  /// Copy and save commands of the composite and the source frame (643, 644, 649, 650).
-  int (*picture_command)(Clip& clip, StringId command) = nullptr;
 };
 ModelFactories& Factories();
 

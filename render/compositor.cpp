@@ -8,6 +8,7 @@
 #include "effects/effect.h"
 #include "model/clip.h"
 #include "render/blend.h"
+#include "render/clip_state.h"
 
 namespace corvex {
 
@@ -44,26 +45,26 @@ bool WellFormed(const UnitRect& r) {
 /// ordinary composition formats nothing.
 class Progress {
  public:
-  explicit Progress(Clip& arrangement) : arrangement_(arrangement), on_(Settings().Flag(335)) {}
+  explicit Progress(Clip& arrangement) : status_(RenderStateOf(arrangement)), on_(Settings().Flag(335)) {}
   void ForClip(const corvex::Clip& clip) {
     if (!on_) return;
     std::snprintf(buffer_, sizeof buffer_, "%s: %s", Text(kProcessing).c_str(), clip.Name().c_str());
-    arrangement_.SetStatusText(buffer_);
+    status_.SetStatus(buffer_);
   }
   void Step(StringId step, const corvex::Clip& clip) {
     if (!on_) return;
     std::snprintf(buffer_, sizeof buffer_, "%s: %s %s", Text(kProcessing).c_str(), Text(step).c_str(),
                   clip.Name().c_str());
-    arrangement_.SetStatusText(buffer_);
+    status_.SetStatus(buffer_);
   }
   void Master(StringId effect_type) {
     if (!on_) return;
     std::snprintf(buffer_, sizeof buffer_, "%s: -> Master -> %s", Text(kProcessing).c_str(), Text(effect_type).c_str());
-    arrangement_.SetStatusText(buffer_);
+    status_.SetStatus(buffer_);
   }
 
  private:
-  corvex::Clip& arrangement_;
+  ClipRenderState& status_;
   bool on_;
   char buffer_[600] = {};
 };
@@ -128,7 +129,7 @@ namespace {
 void PlaceClipPicture(Clip& clip, Surface* picture, UnitRect s, UnitRect d, Clip& parent, bool blend, int k = 0) {
   if (!clip.Picture() || !picture) return;
   if (!ClipUnitRectPair(s, d) || !ClipUnitRectPair(d, s)) return;
-  const Rect& work = clip.WorkRect();
+  const Rect& work = RenderStateOf(clip).work;
   const Rect& frame = parent.FrameRect();
   bool src_ok = false;
   bool dst_ok = false;
@@ -165,10 +166,11 @@ int DrawClip(Clip& clip, Clip& parent, int flags) {
     if (clip.Picture()) ComposeArrangement(clip, flags);
   } else if (clip.AviSource() || clip.MovieSource()) {
     const std::int32_t s = MapClipTime(clip);
-    if (s != clip.LastSourceTime()) {
+    ClipRenderState& state = RenderStateOf(clip);
+    if (s != state.last_source_time) {
       progress.Step(kReadingFrame, clip);
       // The readers arrive with the media layer; the time is remembered whether or not a frame came.
-      clip.SetLastSourceTime(s);
+      state.last_source_time = s;
     }
   } else if (ClipGenerator* generator = clip.Generator()) {
     generator->Redraw();
@@ -176,9 +178,9 @@ int DrawClip(Clip& clip, Clip& parent, int flags) {
   Surface* picture = clip.Picture();
   if (!picture) return 0;
 
-  if (clip.VideoEffectCount() == 0) {
+  if (clip.VideoEffects().Count() == 0) {
     progress.Step(kDrawingFrame, clip);
-    clip.SetWorkRect(clip.FrameRect());
+    RenderStateOf(clip).work = clip.FrameRect();
     // The opacity shift applies to this frame's drawing only; the source frame keeps its own alpha.
     const int k = clip.IsContainer() ? 0 : AlphaShiftOf(clip.GetValue(kVarPreEffectOpacity));
     PlaceClipPicture(clip, picture, S, D, parent, true, k);
@@ -194,7 +196,7 @@ int DrawClip(Clip& clip, Clip& parent, int flags) {
   const Rect parent_frame = parent.FrameRect();
   Rect work = FitCentered(src.Width(), src.Height(), parent_frame);
   work = Rect{0, 0, work.Width(), work.Height()};
-  clip.SetWorkRect(work);
+  RenderStateOf(clip).work = work;
   Surface* cur = parent.FrameBuffer(kWorkSurfaceB);
   Surface* spare = parent.FrameBuffer(kWorkSurfaceA);
   BlendStretch(picture, src, cur, work, false);
@@ -203,9 +205,9 @@ int DrawClip(Clip& clip, Clip& parent, int flags) {
 
   bool preview_done = false;
   bool extra_drawn = false;
-  const int count = clip.VideoEffectCount();
+  const int count = clip.VideoEffects().Count();
   for (int i = 0; i < count; ++i) {
-    auto* effect = static_cast<Effect*>(clip.VideoEffect(i));
+    auto* effect = static_cast<Effect*>(clip.VideoEffects().At(i));
     const UnitRect evaluated = RectOf(*effect, 53, 54, 55, 56);
     bool area_ok = false;
     const Rect area = ToPixelRect(IntersectUnit(evaluated), work.Width(), work.Height(), &area_ok);
@@ -221,7 +223,7 @@ int DrawClip(Clip& clip, Clip& parent, int flags) {
       }
     }
     const bool last = i == count - 1;
-    if ((flags & kComposePreview) && (effect == clip.CurrentVideoEffect() || (!preview_done && last))) {
+    if ((flags & kComposePreview) && (effect == clip.VideoEffects().Current() || (!preview_done && last))) {
       FillCheckerboard(spare, 6);
       bool q_ok = false;
       const Rect q = ToPixelRect(s_cut, parent_frame.Width(), parent_frame.Height(), &q_ok);
@@ -241,7 +243,7 @@ int ComposeArrangement(Clip& a, int flags) {
   ClearSurface(composite);
   int m = -1;
   for (int i = 0; i < a.SubClipCount(); ++i) m = std::max(m, a.SubClip(i)->Record().track);
-  a.SetTrackCount(m + 1);
+  RenderStateOf(a).track_count = m + 1;
   Progress progress(a);
   const std::int32_t now = a.CurrentTime();
   for (int lane = m + 1; lane >= 0; --lane) {
@@ -257,8 +259,8 @@ int ComposeArrangement(Clip& a, int flags) {
     SetAlpha(composite, 255);
     Surface* cur = composite;
     Surface* spare = a.FrameBuffer(kWorkSurfaceB);
-    for (int i = 0; i < a.VideoEffectCount(); ++i) {
-      auto* effect = static_cast<Effect*>(a.VideoEffect(i));
+    for (int i = 0; i < a.VideoEffects().Count(); ++i) {
+      auto* effect = static_cast<Effect*>(a.VideoEffects().At(i));
       if (effect->Type() == kExtraOutputType) continue;
       progress.Master(effect->Type());
       CopySurface(cur, spare);

@@ -13,7 +13,6 @@ void RegisterRenderers() {
   Factories().generator = CreateGenerator;
   RegisterEffects();
   RegisterPictureLoader();
-  Factories().picture_command = RunPictureCommand;
   SurfaceManager::SkinPictureCommand() = [](SurfaceManager& pictures, StringId caption, StringId command) {
     return RunSkinPictureCommand(pictures, caption, command);
   };

@@ -2,7 +2,7 @@
 #include "media/generators.h"
 #include "model/clip.h"
 #include "model/media_parts.h"
-#include "model/project.h"
+#include "model/project_file.h"
 #include "render/registry.h"
 #include <QGuiApplication>
 #include <cstdio>
@@ -43,11 +43,11 @@ int main(int argc, char** argv) {
   auto fade = Factories().video_effect(103, inner, nullptr, nullptr);
   fade->Variables().SetKey(104, 0, -1.0);
   fade->Variables().SetKey(104, 3000, 0.0);
-  inner->AppendVideoEffect(std::move(fade));
+  inner->AppendEffect(true, std::move(fade));
   auto colour = Factories().video_effect(106, root.get(), nullptr, nullptr);
   colour->Variables().SetKey(240, 0, 0.0);
   colour->Variables().SetKey(240, 6000, 1.0);
-  root->AppendVideoEffect(std::move(colour));
+  root->AppendEffect(true, std::move(colour));
   root->Apply();
   return SaveProjectFile(*root, argv[1]) ? 0 : 1;
 }

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "model/clip.h"
-#include "model/project.h"
+#include "model/project_file.h"
 #include "model/project_info.h"
 #include "platform/surface.h"
 #include "platform/system.h"

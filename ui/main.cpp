@@ -4,19 +4,20 @@
 #include <iostream>
 
 #include "app/application.h"
-#include "ui/command_line.h"
 #include "app/entry.h"
 #include "app/global_settings.h"
 #include "app/message_box.h"
 #include "app/version.h"
 #include "model/clip.h"
-#include "model/project.h"
 #include "media/picture_loader.h"
 #include "render/registry.h"
 #include "platform/qt_clipboard.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_window.h"
 #include "platform/system.h"
+#include "ui/clip_page.h"
+#include "ui/command_line.h"
+#include "ui/desktop_entry.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int RunWindow(int argc, char** argv, const corvex::CommandLine& cl) {
   }
   QApplication qt(argc, argv);
   corvex::RegisterRenderers();
+  corvex::RegisterClipPages();
   corvex::InstallQtClipboard();
   corvex::QtDialogs dialogs;
   corvex::InstallDialogs(&dialogs);

@@ -184,37 +184,37 @@ TEST(EffectRecord, ClipWithEffectsReloadsThroughTheRegisteredFactories) {
   root->AddSubClip(test::SubArrangement("inner"));
   Clip* inner = root->SubClip(0);
   for (StringId type : {29, 103, kExtraOutputType, 266}) {
-    ASSERT_TRUE(inner->AppendVideoEffect(CreateVideoEffect(type, inner, nullptr, nullptr)));
+    ASSERT_TRUE(inner->AppendEffect(true, CreateVideoEffect(type, inner, nullptr, nullptr)));
   }
-  ASSERT_TRUE(inner->AppendAudioEffect(CreateAudioEffect(kVolumePanType, inner, nullptr, nullptr)));
-  inner->VideoEffect(0)->Variables().SetKey(40, 300, 0.75);
-  inner->AudioEffect(0)->Variables().SetKey(kVarPan, 0, -0.5);
-  ASSERT_TRUE(root->AppendVideoEffect(CreateVideoEffect(106, root.get(), nullptr, nullptr)));
+  ASSERT_TRUE(inner->AppendEffect(false, CreateAudioEffect(kVolumePanType, inner, nullptr, nullptr)));
+  inner->VideoEffects().At(0)->Variables().SetKey(40, 300, 0.75);
+  inner->AudioEffects().At(0)->Variables().SetKey(kVarPan, 0, -0.5);
+  ASSERT_TRUE(root->AppendEffect(true, CreateVideoEffect(106, root.get(), nullptr, nullptr)));
   const auto bytes = test::SavedBytes(*root);
 
   auto loaded = Clip::MakeDetachedRoot();
   std::FILE* f = test::StreamOf(bytes);
   EXPECT_EQ(loaded->Load(f), 1);
   std::fclose(f);
-  ASSERT_EQ(loaded->VideoEffectCount(), 1);
-  EXPECT_EQ(loaded->VideoEffect(0)->Type(), 106);
+  ASSERT_EQ(loaded->VideoEffects().Count(), 1);
+  EXPECT_EQ(loaded->VideoEffects().At(0)->Type(), 106);
   ASSERT_EQ(loaded->SubClipCount(), 1);
   Clip* again = loaded->SubClip(0);
-  ASSERT_EQ(again->VideoEffectCount(), 4);
+  ASSERT_EQ(again->VideoEffects().Count(), 4);
   const StringId types[] = {29, 103, kExtraOutputType, 266};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(again->VideoEffect(i)->Type(), types[i]);
-    EXPECT_EQ(dynamic_cast<Effect*>(again->VideoEffect(i))->Owner(), again);
+    EXPECT_EQ(again->VideoEffects().At(i)->Type(), types[i]);
+    EXPECT_EQ(dynamic_cast<Effect*>(again->VideoEffects().At(i))->Owner(), again);
   }
-  ASSERT_EQ(again->AudioEffectCount(), 1);
-  EXPECT_TRUE(dynamic_cast<Effect&>(*again->AudioEffect(0)).IsAudio());
-  EXPECT_DOUBLE_EQ(again->VideoEffect(0)->GetValueAt(300, 40), 0.75);
-  EXPECT_DOUBLE_EQ(again->AudioEffect(0)->GetValueAt(0, kVarPan), -0.5);
-  EXPECT_EQ(again->CurrentVideoEffect(), again->VideoEffect(0));
+  ASSERT_EQ(again->AudioEffects().Count(), 1);
+  EXPECT_TRUE(dynamic_cast<Effect&>(*again->AudioEffects().At(0)).IsAudio());
+  EXPECT_DOUBLE_EQ(again->VideoEffects().At(0)->GetValueAt(300, 40), 0.75);
+  EXPECT_DOUBLE_EQ(again->AudioEffects().At(0)->GetValueAt(0, kVarPan), -0.5);
+  EXPECT_EQ(again->VideoEffects().Current(), again->VideoEffects().At(0));
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(test::SavedRecord(*again->VideoEffect(i)), test::SavedRecord(*inner->VideoEffect(i))) << i;
+    EXPECT_EQ(test::SavedRecord(*again->VideoEffects().At(i)), test::SavedRecord(*inner->VideoEffects().At(i))) << i;
   }
-  EXPECT_EQ(test::SavedRecord(*again->AudioEffect(0)), test::SavedRecord(*inner->AudioEffect(0)));
+  EXPECT_EQ(test::SavedRecord(*again->AudioEffects().At(0)), test::SavedRecord(*inner->AudioEffects().At(0)));
 }
 
 }  // namespace

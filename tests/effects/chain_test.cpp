@@ -27,7 +27,7 @@ const MenuItem* Find(const std::vector<MenuItem>& items, int id) {
 
 std::vector<StringId> Types(const Clip& clip) {
   std::vector<StringId> types;
-  for (int i = 0; i < clip.VideoEffectCount(); ++i) types.push_back(clip.VideoEffect(i)->Type());
+  for (int i = 0; i < clip.VideoEffects().Count(); ++i) types.push_back(clip.VideoEffects().At(i)->Type());
   return types;
 }
 
@@ -37,7 +37,7 @@ struct ChainFixture {
     RegisterEffects();
     root->AddSubClip(test::SubArrangement("inner"));
     clip = root->SubClip(0);
-    for (StringId type : types) clip->AppendVideoEffect(CreateVideoEffect(type, clip, nullptr, nullptr));
+    for (StringId type : types) clip->AppendEffect(true, CreateVideoEffect(type, clip, nullptr, nullptr));
   }
   std::unique_ptr<Clip> root = Clip::MakeDetachedRoot();
   Clip* clip = nullptr;
@@ -84,11 +84,11 @@ TEST(AddEffect, ChosenTypeIsAppendedAttachedAndCurrent) {
   f.clip->SelectEffect(false, 0);
   env.dialogs.Push(ScriptedAnswer::Menu(266));
   int flags = 0;
-  ASSERT_TRUE(f.clip->OnCommand(nullptr, 366, &flags));
+  flags = AddEffect(*f.clip, true);  // the clip page's "Add Video Effect"
   EXPECT_EQ(flags, 0x80);
   EXPECT_EQ(Types(*f.clip), (std::vector<StringId>{106, 266}));
-  TimedObject* added = f.clip->VideoEffect(1);
-  EXPECT_EQ(f.clip->CurrentVideoEffect(), added);
+  TimedObject* added = f.clip->VideoEffects().At(1);
+  EXPECT_EQ(f.clip->VideoEffects().Current(), added);
   EXPECT_EQ(f.clip->EffectPanel(), 2);
   EXPECT_EQ(added->Parent(), f.clip);
   EXPECT_EQ(dynamic_cast<Effect*>(added)->Owner(), f.clip);
@@ -98,11 +98,11 @@ TEST(AddEffect, ChosenTypeIsAppendedAttachedAndCurrent) {
   EXPECT_EQ(Ids(env.dialogs.Asked()[0].menu), Ids(AddEffectMenu(true, false)));
 
   env.dialogs.Push(ScriptedAnswer::Menu(kVolumePanType));
-  ASSERT_TRUE(f.clip->OnCommand(nullptr, 365, &flags));
+  flags = AddEffect(*f.clip, false);  // "Add Audio Effect"
   EXPECT_EQ(flags, 0x80);
-  ASSERT_EQ(f.clip->AudioEffectCount(), 1);
-  EXPECT_EQ(f.clip->CurrentAudioEffect(), f.clip->AudioEffect(0));
-  EXPECT_TRUE(dynamic_cast<Effect&>(*f.clip->AudioEffect(0)).IsAudio());
+  ASSERT_EQ(f.clip->AudioEffects().Count(), 1);
+  EXPECT_EQ(f.clip->AudioEffects().Current(), f.clip->AudioEffects().At(0));
+  EXPECT_TRUE(dynamic_cast<Effect&>(*f.clip->AudioEffects().At(0)).IsAudio());
   EXPECT_EQ(Ids(env.dialogs.Asked()[1].menu), std::vector<int>{142});
 }
 
@@ -111,8 +111,8 @@ TEST(AddEffect, RootOffersItsOwnMenu) {
   ChainFixture f;
   env.dialogs.Push(ScriptedAnswer::Menu(103));
   EXPECT_EQ(AddEffect(*f.root, true), 0x80);
-  ASSERT_EQ(f.root->VideoEffectCount(), 1);
-  EXPECT_EQ(f.root->VideoEffect(0)->Type(), 103);
+  ASSERT_EQ(f.root->VideoEffects().Count(), 1);
+  EXPECT_EQ(f.root->VideoEffects().At(0)->Type(), 103);
   EXPECT_EQ(Ids(env.dialogs.Asked()[0].menu), (std::vector<int>{105, 77, 251, 442, 271}));
 }
 
@@ -124,16 +124,16 @@ TEST(AddEffect, NothingIsAddedButTheAnswerIsAlwaysRedraw) {
     if (answer != 0) env.dialogs.Push(ScriptedAnswer::Menu(answer));
     EXPECT_EQ(AddEffect(*f.clip, true), 0x80) << answer;
   }
-  EXPECT_EQ(f.clip->VideoEffectCount(), 0);
+  EXPECT_EQ(f.clip->VideoEffects().Count(), 0);
   EXPECT_EQ(env.dialogs.Asked().size(), 3u);
 
   for (int i = 0; i < kMaxEffects; ++i) {
-    ASSERT_TRUE(f.clip->AppendVideoEffect(CreateVideoEffect(103, f.clip, nullptr, nullptr)));
+    ASSERT_TRUE(f.clip->AppendEffect(true, CreateVideoEffect(103, f.clip, nullptr, nullptr)));
   }
   env.dialogs.ClearAsked();
   env.dialogs.Push(ScriptedAnswer::Menu(106));
   EXPECT_EQ(AddEffect(*f.clip, true), 0x80);
-  EXPECT_EQ(f.clip->VideoEffectCount(), kMaxEffects);
+  EXPECT_EQ(f.clip->VideoEffects().Count(), kMaxEffects);
   EXPECT_TRUE(env.dialogs.Asked().empty());  // a full chain offers no menu
   EXPECT_EQ(env.dialogs.Pending(), 1u);
 }
@@ -175,28 +175,28 @@ TEST(EffectChainMenu, MovesAndDeletes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.index) + " " + std::to_string(c.command));
     ChainFixture f({e1, e2, e3, e4, e5});
-    TimedObject* chosen = f.clip->VideoEffect(c.index);
+    TimedObject* chosen = f.clip->VideoEffects().At(c.index);
     if (c.command != 0) env.dialogs.Push(ScriptedAnswer::Menu(c.command));
     const int flags = EffectChainMenu(*f.clip, true, c.index);
     EXPECT_NE(flags & 0x80, 0);
     EXPECT_EQ(Types(*f.clip), c.order);
     EXPECT_EQ(Ids(env.dialogs.Asked().back().menu), Ids(EffectChainEntryMenu(c.index, 5)));
     // The entry is current; after a delete the first remaining one is.
-    EXPECT_EQ(f.clip->CurrentVideoEffect(), c.command == kChainDelete ? f.clip->VideoEffect(0) : chosen);
+    EXPECT_EQ(f.clip->VideoEffects().Current(), c.command == kChainDelete ? f.clip->VideoEffects().At(0) : chosen);
   }
 }
 
 TEST(EffectChainMenu, AudioChainAndBadIndexes) {
   test::TestEnv env;
   ChainFixture f;
-  f.clip->AppendAudioEffect(CreateAudioEffect(kVolumePanType, f.clip, nullptr, nullptr));
+  f.clip->AppendEffect(false, CreateAudioEffect(kVolumePanType, f.clip, nullptr, nullptr));
   EXPECT_EQ(EffectChainMenu(*f.clip, true, 0), 0);
   EXPECT_EQ(EffectChainMenu(*f.clip, false, 1), 0);
   EXPECT_TRUE(env.dialogs.Asked().empty());
   env.dialogs.Push(ScriptedAnswer::Menu(kChainDelete));
   EffectChainMenu(*f.clip, false, 0);
-  EXPECT_EQ(f.clip->AudioEffectCount(), 0);
-  EXPECT_EQ(f.clip->CurrentAudioEffect(), nullptr);
+  EXPECT_EQ(f.clip->AudioEffects().Count(), 0);
+  EXPECT_EQ(f.clip->AudioEffects().Current(), nullptr);
 }
 
 }  // namespace

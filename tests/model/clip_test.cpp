@@ -227,74 +227,6 @@ TEST(Clip, FitToContentsBringsTheTimeBackIntoTheRange) {
   EXPECT_EQ(root->CurrentTime(), 1000);
 }
 
-TEST(Clip, MakeRangeCommandsAndTheAutoAdjustRule) {
-  test::TestEnv env;
-  auto root = Clip::MakeDetachedRoot();
-  root->AddSubClip(PlainClip("a", 0, 4000));
-  root->Apply();
-  int flags = 0;
-  // With auto adjust on, a typed make start holds only until the container is fitted again.
-  env.dialogs.Push(ScriptedAnswer::Number(500));
-  EXPECT_TRUE(root->OnCommand(nullptr, 351, &flags));
-  EXPECT_EQ(root->Record().make_start, 0);
-  EXPECT_EQ(root->Record().make_end, 4000);
-  root->SetAutoAdjust(false);
-  env.dialogs.Push(ScriptedAnswer::Number(500));
-  root->OnCommand(nullptr, 351, &flags);
-  EXPECT_EQ(flags, 0x80);
-  EXPECT_EQ(root->SubClip(0)->GetStart(), 0);
-  EXPECT_EQ(root->Record().make_start, 500);
-  env.dialogs.Push(ScriptedAnswer::Number(3000));
-  root->OnCommand(nullptr, 352, &flags);
-  EXPECT_EQ(root->Record().make_end, 3000);
-  // Out of the allowed span: nothing changes.
-  struct Case {
-    StringId command;
-    double value;
-  };
-  for (const Case k : {Case{351, 3000}, Case{351, -1}, Case{352, 500}, Case{352, 4001}}) {
-    env.dialogs.Push(ScriptedAnswer::Number(k.value));
-    root->OnCommand(nullptr, k.command, &flags);
-    EXPECT_EQ(flags, 0) << k.command << " " << k.value;
-  }
-  EXPECT_EQ(root->Record().make_start, 500);
-  EXPECT_EQ(root->Record().make_end, 3000);
-  root->OnCommand(nullptr, 340, &flags);  // auto adjust on again
-  EXPECT_TRUE(root->AutoAdjust());
-  EXPECT_EQ(root->Record().make_start, 0);
-  EXPECT_EQ(root->Record().make_end, 4000);
-}
-
-TEST(Clip, BackwardAndForewardMoveByOneGridStep) {
-  auto root = Clip::MakeDetachedRoot();
-  GridSettings g;
-  g.quantize = 634;  // Sec/30
-  root->Grid().SetSettings(g);
-  root->SetCurrentTime(1000);
-  int flags = 0;
-  root->OnCommand(nullptr, 348, &flags);
-  EXPECT_EQ(root->CurrentTime(), 1033);
-  root->OnCommand(nullptr, 347, &flags);
-  root->OnCommand(nullptr, 347, &flags);
-  EXPECT_EQ(root->CurrentTime(), 967);
-  EXPECT_EQ(flags, 0x80);
-}
-
-TEST(Clip, LocatorsStoreAndGo) {
-  test::TestEnv env;
-  auto root = Clip::MakeDetachedRoot();
-  root->AddSubClip(PlainClip("a", 0, 9000));
-  root->SetCurrentTime(4200);
-  env.dialogs.Push(ScriptedAnswer::Menu(472));
-  EXPECT_EQ(root->SetLocator(3), 0x80);
-  EXPECT_EQ(root->Record().locators[3], 4200);
-  root->SetCurrentTime(100);
-  env.dialogs.Push(ScriptedAnswer::Menu(192));
-  root->SetLocator(3);
-  EXPECT_EQ(root->CurrentTime(), 4200);
-  EXPECT_EQ(root->SetLocator(8), 0);
-}
-
 TEST(Clip, FormatsAndFrameRates) {
   auto root = Clip::MakeDetachedRoot();
   root->AddSubClip(test::SubArrangement("inner"));
@@ -311,45 +243,6 @@ TEST(Clip, FormatsAndFrameRates) {
     EXPECT_EQ(root->FrameRate(), k.fps) << k.id;
     EXPECT_EQ(root->Record().frame_rate, k.id);
   }
-}
-
-TEST(Clip, FormatChoosersOfferTheTablesInOrder) {
-  test::TestEnv env;
-  auto root = Clip::MakeDetachedRoot();
-  int flags = 0;
-  env.dialogs.Push(ScriptedAnswer::Menu(85));
-  root->OnCommand(nullptr, 356, &flags);
-  EXPECT_EQ(root->FrameBuffer(0)->Width(), 640);
-  std::vector<int> ids;
-  for (const MenuItem& m : env.dialogs.Asked().back().menu) ids.push_back(m.id);
-  EXPECT_EQ(ids, (std::vector<int>{80, 81, 82, 639, 640, 83, 84, 85, 86, 321, 320}));
-  env.dialogs.Push(ScriptedAnswer::Menu(136));
-  root->OnCommand(nullptr, 358, &flags);
-  EXPECT_EQ(root->FrameRate(), 30);
-  env.dialogs.Push(ScriptedAnswer::Cancel());
-  root->OnCommand(nullptr, 357, &flags);
-  EXPECT_EQ(root->Record().audio_format, 95);
-  ids.clear();
-  for (const MenuItem& m : env.dialogs.Asked().back().menu) ids.push_back(m.id);
-  EXPECT_EQ(ids, (std::vector<int>{93, 92, 121, 120, 91, 90, 122, 95}));
-}
-
-TEST(Clip, MutesToggleAndDerivedTests) {
-  auto root = Clip::MakeDetachedRoot();
-  root->AddSubClip(PlainClip("a", 0, 1000));
-  Clip* a = root->SubClip(0);
-  EXPECT_FALSE(root->HasPicture());
-  a->SetPicture(Surface::Create(4, 4));
-  EXPECT_TRUE(a->HasPicture());
-  EXPECT_TRUE(root->HasPicture());
-  EXPECT_TRUE(root->Visible());
-  int flags = 0;
-  a->OnCommand(nullptr, 369, &flags);
-  EXPECT_EQ(flags, 0x10);
-  EXPECT_FALSE(a->Visible());
-  EXPECT_FALSE(root->Visible());
-  EXPECT_TRUE(root->HasPicture());
-  EXPECT_FALSE(root->Audible());
 }
 
 TEST(Clip, ResetEmptiesTheTree) {
@@ -391,20 +284,6 @@ TEST(Clip, HoldStopsPreviewRequests) {
   Jobs().preview = nullptr;
 }
 
-TEST(Clip, RootWithWindowStartsTimerAndReportsStartup) {
-  test::TestEnv env;
-  test::FakeWindow window;
-  std::vector<StringId> lines;
-  auto root = Clip::MakeRoot(&window, nullptr, nullptr, [&lines](StringId id) { lines.push_back(id); });
-  EXPECT_EQ(lines, (std::vector<StringId>{574, 323, 584, 555, 560, 556, 593, 220}));
-  EXPECT_EQ(window.timers.at(1), 500);
-  EXPECT_NE(root->GetWorker(), nullptr);
-  EXPECT_TRUE(root->ShowTooltip(342, 0, 0, 5, 5));
-  EXPECT_EQ(root->Frame()->Tip().text, 342);
-  root.reset();
-  EXPECT_EQ(window.timers.count(1), 0u);
-}
-
 /// A source of a given length, with a picture stream.
 class FakeSource : public MediaSource {
  public:
@@ -437,17 +316,6 @@ TEST(Clip, TimeMapperMapsLocalTimeToSourceTime) {
   EXPECT_EQ(no_mapper.SourceTime(4000), 4000);
   EXPECT_EQ(c.Variables().FindById(kVarPreEffectOpacity), 12);
   EXPECT_EQ(no_mapper.Variables().FindById(kVarPreEffectOpacity), 11);
-}
-
-TEST(Clip, ChildrenAreKeptOnceAndAtMost256) {
-  std::vector<std::unique_ptr<Element>> elements;  // outlive the clip that lists them
-  Clip c;
-  for (int i = 0; i < 300; ++i) elements.push_back(std::make_unique<Element>());
-  int added = 0;
-  for (auto& e : elements) added += c.AddChild(e.get()) ? 1 : 0;
-  EXPECT_TRUE(c.AddChild(elements[0].get()));  // already there counts as success
-  EXPECT_LE(added, 256);
-  EXPECT_FALSE(c.AddChild(elements[299].get()));
 }
 
 }  // namespace

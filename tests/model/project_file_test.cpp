@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "model/clip.h"
-#include "model/project.h"
+#include "model/project_file.h"
 #include "model/project_info.h"
 #include "model/record_io.h"
 #include "tests/support/fake_window.h"
@@ -212,7 +212,7 @@ TEST(ProjectFile, UnknownEffectRecordsAreSkippedAndTheRestLoads) {
   std::fclose(f);
   ASSERT_EQ(loaded->SubClipCount(), 1);
   EXPECT_EQ(loaded->SubClip(0)->Name(), "after");
-  EXPECT_EQ(loaded->VideoEffectCount(), 0);
+  EXPECT_EQ(loaded->VideoEffects().Count(), 0);
 }
 
 TEST(ProjectFile, RandomBytesNeverCrash) {
@@ -279,172 +279,6 @@ TEST(ProjectInfo, OneLinePerClipIndentedByDepth) {
   EXPECT_NE(info.find("IDS_START_OPACITY:1"), std::string::npos);
   EXPECT_NE(info.find("\n    \"y\" type=0 start=500 length=1000 offset=0 track=1"), std::string::npos);
   EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 5);
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Project commands and their questions
-
-class ProjectCommands : public ::testing::Test {
- protected:
-  ProjectCommands() : root(Clip::MakeRoot(&window, nullptr, nullptr, nullptr)) {}
-  int Run(StringId command) {
-    int flags = 0;
-    root->OnCommand(&window, command, &flags);
-    return flags;
-  }
-  void AddClip() { root->AddSubClip(PlainClip("c", 0, 1000)); }
-  test::TestEnv env;
-  test::FakeWindow window;
-  std::unique_ptr<Clip> root;
-};
-
-TEST_F(ProjectCommands, SaveAsForcesTheExtensionAndNamesTheProject) {
-  AddClip();
-  root->SetPending(true);
-  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kYes));  // apply pending changes
-  env.dialogs.Push(ScriptedAnswer::File(env.Path("my.show")));
-  Run(27);
-  ASSERT_EQ(env.dialogs.Asked().size(), 2u);
-  EXPECT_EQ(env.dialogs.Asked()[0].text, Text(691));
-  EXPECT_EQ(env.dialogs.Asked()[0].caption, "Question");
-  EXPECT_EQ(env.dialogs.Asked()[1].caption, Text(27));
-  EXPECT_EQ(env.dialogs.Asked()[1].text, "*.tap");
-  EXPECT_TRUE(env.dialogs.Asked()[1].save);
-  EXPECT_EQ(root->MediaPath(), env.Path("my.tap"));
-  EXPECT_EQ(root->Name(), "my.tap");
-  EXPECT_TRUE(std::filesystem::exists(env.Path("my.tap")));
-}
-
-TEST_F(ProjectCommands, DecliningToApplyAbandonsSave) {
-  root->SetMediaPath(env.Path("p.tap"));
-  root->SetPending(true);
-  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kNo));
-  Run(26);
-  EXPECT_FALSE(std::filesystem::exists(env.Path("p.tap")));
-  root->Apply();
-  Run(26);  // nothing pending: saved without a question
-  EXPECT_TRUE(std::filesystem::exists(env.Path("p.tap")));
-  EXPECT_EQ(env.dialogs.Asked().size(), 1u);
-}
-
-TEST_F(ProjectCommands, SaveWithoutPathDoesNothing) {
-  Run(26);
-  EXPECT_TRUE(env.dialogs.Asked().empty());
-}
-
-TEST_F(ProjectCommands, OpenAsksToSaveANonEmptyProjectFirst) {
-  auto other = Clip::MakeDetachedRoot();
-  other->AddSubClip(test::SubArrangement("from file"));
-  ASSERT_TRUE(SaveProjectFile(*other, env.Path("other.tap")));
-  AddClip();
-  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kNo));
-  env.dialogs.Push(ScriptedAnswer::File(env.Path("other.TXT")));  // the extension is forced
-  Run(25);
-  ASSERT_EQ(env.dialogs.Asked().size(), 2u);
-  EXPECT_EQ(env.dialogs.Asked()[0].text, "Save Current Project ?\n\n\"Unknown\"");
-  EXPECT_EQ(env.dialogs.Asked()[0].buttons, MessageButtons::kYesNoCancel);
-  EXPECT_EQ(env.dialogs.Asked()[1].caption, Text(25));
-  ASSERT_EQ(root->SubClipCount(), 1);
-  EXPECT_EQ(root->SubClip(0)->Name(), "from file");
-  EXPECT_EQ(root->Frame()->HelpTopic(), 220);
-}
-
-TEST_F(ProjectCommands, CancelAbandonsOpenAndEmptyProjectIsNotAsked) {
-  AddClip();
-  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kCancel));
-  Run(25);
-  EXPECT_EQ(env.dialogs.Asked().size(), 1u);
-  EXPECT_EQ(root->SubClipCount(), 1);
-  root->DeleteSubClip(root->SubClip(0));
-  env.dialogs.ClearAsked();
-  Run(25);  // empty project: straight to the file dialog (cancelled)
-  ASSERT_EQ(env.dialogs.Asked().size(), 1u);
-  EXPECT_EQ(env.dialogs.Asked()[0].kind, QuestionKind::kFile);
-}
-
-TEST_F(ProjectCommands, YesSavesToTheKnownPathBeforeGoingOn) {
-  AddClip();
-  root->SetMediaPath(env.Path("known.tap"));
-  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kYes));
-  Run(99);
-  EXPECT_TRUE(std::filesystem::exists(env.Path("known.tap")));
-  EXPECT_EQ(root->SubClipCount(), 0);  // New Project emptied the tree
-  EXPECT_NE(env.dialogs.Asked()[0].text.find(env.Path("known.tap")), std::string::npos);
-}
-
-TEST_F(ProjectCommands, YesWithoutPathAsksWhereAndACancelAbandons) {
-  AddClip();
-  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kYes));
-  env.dialogs.Push(ScriptedAnswer::Cancel());
-  Run(99);
-  EXPECT_EQ(root->SubClipCount(), 1);  // abandoned
-  ASSERT_EQ(env.dialogs.Asked().size(), 2u);
-  EXPECT_EQ(env.dialogs.Asked()[1].caption, Text(27));
-}
-
-TEST_F(ProjectCommands, ExampleProjectStartsInTheLanguageSamplesFolder) {
-  Run(473);
-  ASSERT_EQ(env.dialogs.Asked().size(), 1u);
-  EXPECT_EQ(env.dialogs.Asked()[0].path, env.ProgramDir() + "9/samps/*.tap");
-  EXPECT_EQ(env.dialogs.Asked()[0].caption, Text(473));
-}
-
-TEST_F(ProjectCommands, OpenFromAnAddressFailsWithoutADownloader) {
-  AddClip();
-  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kNo));
-  env.dialogs.Push(ScriptedAnswer::Text("http://example.invalid/show.tap"));
-  Run(654);
-  ASSERT_EQ(env.dialogs.Asked().size(), 2u);
-  EXPECT_EQ(env.dialogs.Asked()[1].kind, QuestionKind::kText);
-  EXPECT_EQ(env.dialogs.Asked()[1].path, kMakerAddress);
-  EXPECT_EQ(root->SubClipCount(), 1);
-}
-
-TEST_F(ProjectCommands, RevertToSavedReloadsWithoutAQuestion) {
-  AddClip();
-  const std::string path = env.Path("r.tap");
-  root->SetMediaPath(path);
-  ASSERT_TRUE(SaveProjectFile(*root, path));
-  AddClip();
-  Run(306);
-  EXPECT_EQ(root->SubClipCount(), 1);
-  EXPECT_TRUE(env.dialogs.Asked().empty());
-}
-
-TEST_F(ProjectCommands, UndoAsksFirst) {
-  AddClip();
-  root->Apply();
-  root->SubClip(0)->Record().track = 5;
-  root->SetPending(true);
-  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kNo));
-  Run(343);
-  EXPECT_EQ(root->SubClip(0)->Record().track, 5);
-  EXPECT_EQ(env.dialogs.Asked().back().text, Text(692));
-  root->SubClip(0)->SetPending(true);
-  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kYes));
-  Run(343);
-  EXPECT_EQ(root->SubClip(0)->Record().track, 0);
-}
-
-TEST(ProjectType, RegistersADesktopEntryAndMimeTypeOnce) {
-  test::TestEnv env;
-  const char* old = std::getenv("XDG_DATA_HOME");
-  const std::string saved = old ? old : "";
-  setenv("XDG_DATA_HOME", env.Path("data").c_str(), 1);
-  EXPECT_TRUE(RegisterProjectType("/opt/corvex/corvex"));
-  const std::string desktop = env.ReadFile(env.Path("data/applications/corvex.desktop"));
-  EXPECT_NE(desktop.find("Exec=\"/opt/corvex/corvex\" %f"), std::string::npos);
-  EXPECT_NE(desktop.find("MimeType=application/x-corvex-project;"), std::string::npos);
-  const std::string mime = env.ReadFile(env.Path("data/mime/packages/corvex-project.xml"));
-  EXPECT_NE(mime.find("<glob pattern=\"*.tap\"/>"), std::string::npos);
-  const auto stamp = std::filesystem::last_write_time(env.Path("data/applications/corvex.desktop"));
-  EXPECT_TRUE(RegisterProjectType("/opt/corvex/corvex"));
-  EXPECT_EQ(std::filesystem::last_write_time(env.Path("data/applications/corvex.desktop")), stamp);
-  if (old) {
-    setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  } else {
-    unsetenv("XDG_DATA_HOME");
-  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "render/blend.h"
+#include "render/clip_state.h"
 
 #include "effects/effect.h"
 #include "media/generators.h"
@@ -356,13 +357,13 @@ TEST(Compose, EffectRunsInsideItsAreaOnTheWorkPicture) {
   Clip* clip = c.get();
   auto effect = std::make_unique<PaintEffect>(103, clip, 0xFF00FF00u);
   effect->Variables().SetKey(55, 0, 0.5);  // left half of the picture only
-  clip->AppendVideoEffect(std::move(effect));
+  clip->AppendEffect(true, std::move(effect));
   root->AddSubClip(std::move(c));
   root->SetCurrentTime(0);
   ComposeArrangement(*root, kComposeMake);
   EXPECT_EQ(Out(*root, 10, 10), 0xFF00FE00u);
   EXPECT_EQ(Out(*root, 150, 10), 0xFFFE0000u);
-  EXPECT_EQ(clip->WorkRect(), (Rect{0, 0, 160, 120}));
+  EXPECT_EQ(WorkRectOf(*clip), (Rect{0, 0, 160, 120}));
 }
 
 TEST(Compose, ExtraOutputDrawsItsCopyAndHidesTheMainPicture) {
@@ -371,7 +372,7 @@ TEST(Compose, ExtraOutputDrawsItsCopyAndHidesTheMainPicture) {
   Clip* clip = c.get();
   auto extra = std::make_unique<PaintEffect>(kExtraOutputType, clip, 0xFF0000FFu);
   extra->Variables().SetKey(51, 0, 0.5);  // the copy goes to the left half of the frame
-  clip->AppendVideoEffect(std::move(extra));
+  clip->AppendEffect(true, std::move(extra));
   root->AddSubClip(std::move(c));
   root->SetCurrentTime(0);
   ComposeArrangement(*root, kComposeMake);
@@ -384,10 +385,10 @@ TEST(Compose, MasterEffectsRunOverTheFrameAndSkipExtraOutput) {
   auto master = std::make_unique<PaintEffect>(103, root.get(), 0xFF112233u);
   master->Variables().SetKey(53, 0, 0.5);  // a master effect is handed the whole frame whatever its area says
   PaintEffect* m = master.get();
-  root->AppendVideoEffect(std::move(master));
+  root->AppendEffect(true, std::move(master));
   auto extra = std::make_unique<PaintEffect>(kExtraOutputType, root.get(), 0xFFFFFFFFu);
   PaintEffect* x = extra.get();
-  root->AppendVideoEffect(std::move(extra));
+  root->AppendEffect(true, std::move(extra));
   root->SetCurrentTime(0);
   ComposeArrangement(*root, kComposeMake);
   EXPECT_EQ(m->calls, 1);
@@ -401,7 +402,7 @@ TEST(Compose, EffectsWithSourceRectangleOfWidthZeroDrawNothing) {
   auto c = Still("fx0", 0x00FF0000u, 0, 160, 120);
   c->Variables().SetKey(47, 0, 0.0);
   Clip* clip = c.get();
-  clip->AppendVideoEffect(std::make_unique<PaintEffect>(103, clip, 0xFF00FF00u));
+  clip->AppendEffect(true, std::make_unique<PaintEffect>(103, clip, 0xFF00FF00u));
   root->AddSubClip(std::move(c));
   root->SetCurrentTime(0);
   ComposeArrangement(*root, kComposeMake);
@@ -507,46 +508,6 @@ TEST(Generators, TextAppearsThroughPreEffectOpacity) {
     for (int x = 0; x < 160; ++x) bright += (Out(*root, x, y) & 0xFF) > 200 ? 1 : 0;
   }
   EXPECT_GT(bright, 100);
-}
-
-}  // namespace
-}  // namespace corvex
-
-namespace corvex {
-namespace {
-
-TEST(NewMediaClip, GeneratedClipsAreAddedAtTheCurrentTimeOnLaneZero) {
-  test::TestEnv env;
-  Factories().generator = CreateGenerator;
-  auto root = SmallRoot();
-  root->AddSubClip(test::PlainClip("existing", 0, 5000, 0));
-  root->Apply();
-  root->SetCurrentTime(1000);
-  env.dialogs.Push(ScriptedAnswer::Menu(kTypeGradient));
-  int flags = 0;
-  ASSERT_TRUE(root->OnCommand(nullptr, 387, &flags));
-  ASSERT_EQ(root->SubClipCount(), 2);
-  Clip* added = root->SubClip(1);
-  EXPECT_EQ(added->Type(), kTypeGradient);
-  EXPECT_EQ(added->GetStart(), 1000);
-  EXPECT_EQ(added->Record().track, 0);
-  EXPECT_EQ(root->SubClip(0)->Record().track, 1);  // it overlapped, so the others moved down
-  EXPECT_EQ(root->CurrentClip(), added);
-  std::vector<int> offered;
-  for (const MenuItem& m : env.dialogs.Asked().back().menu) offered.push_back(m.id);
-  EXPECT_EQ(offered, (std::vector<int>{172, 568, 0, 412}));
-  // The gradient shows at once: its clip variables make it opaque and full-frame.
-  root->SetCurrentTime(1000);
-  ComposeArrangement(*root, kComposeMake);
-  EXPECT_EQ(Out(*root, 0, 0), 0xFFFEFEFEu);
-  // A sub-arrangement is a container with its variables and the name of its type.
-  env.dialogs.Push(ScriptedAnswer::Menu(kTypeSubArrangement));
-  root->OnCommand(nullptr, 387, &flags);
-  Clip* sub = root->SubClip(2);
-  EXPECT_TRUE(sub->IsContainer());
-  EXPECT_EQ(sub->Name(), "Sub Arrangement");
-  EXPECT_GE(sub->Variables().FindById(kVarClipTimeMapper), 0);
-  Factories().generator = nullptr;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/surface_manager.h"
 #include "effects/catalogue.h"
 #include "model/clip.h"
+#include "render/clip_state.h"
 #include "render/compositor.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/project_builders.h"
@@ -62,29 +63,8 @@ TEST_F(Registered, EverythingIsInstalled) {
   EXPECT_NE(Factories().generator, nullptr);
   EXPECT_NE(Factories().video_effect, nullptr);
   EXPECT_NE(Factories().audio_effect, nullptr);
-  EXPECT_NE(Factories().add_effect, nullptr);
-  EXPECT_NE(Factories().picture_command, nullptr);
   EXPECT_NE(SurfaceManager::SkinPictureCommand(), nullptr);
   EXPECT_TRUE(static_cast<bool>(Jobs().preview));
-}
-
-TEST_F(Registered, SaveCompositePictureFromTheClipPage) {
-  auto root = Clip::MakeDetachedRoot();
-  root->SetVideoFormat(80);
-  auto c = test::PlainClip("still", 0, 1000);
-  c->DeclareClipVariables(false);
-  auto picture = Surface::Create(8, 8);
-  FillRectangle(picture.get(), 0, 0, 8, 8, 0x0000FF00u);
-  c->SetPicture(std::move(picture));
-  root->AddSubClip(std::move(c));
-  root->SetCurrentTime(0);
-  ComposeArrangement(*root, kComposeMake);
-  env.dialogs.Push(ScriptedAnswer::File(env.Path("composite.png")));
-  int flags = 0;
-  ASSERT_TRUE(root->OnCommand(nullptr, 649, &flags));
-  ASSERT_TRUE(std::filesystem::exists(env.Path("composite.bmp")));  // the ending is made ".bmp"
-  EXPECT_EQ(std::filesystem::file_size(env.Path("composite.bmp")), 54u + 160u * 3 * 120);
-  EXPECT_EQ(env.dialogs.Asked().back().text, "*.bmp");
 }
 
 TEST_F(Registered, SaveImageToDiskFromASkinControl) {
@@ -130,11 +110,11 @@ TEST(StatusLine, CompositionProgressShowsWhenStatusMessagesAreOn) {
   root->AddSubClip(std::move(c));
   root->SetCurrentTime(0);
   ComposeArrangement(*root, kComposeMake);
-  EXPECT_EQ(root->StatusText(), "Processing: Drawing Video Frame Opening Shot");  // a clip without effects
+  EXPECT_EQ(StatusTextOf(*root), "Processing: Drawing Video Frame Opening Shot");  // a clip without effects
   Settings().SetValue(335, 0);
-  root->SetStatusText("");
+  RenderStateOf(*root).SetStatus("");
   ComposeArrangement(*root, kComposeMake);
-  EXPECT_EQ(root->StatusText(), "");  // nothing is formatted while the status line is off
+  EXPECT_EQ(StatusTextOf(*root), "");  // nothing is formatted while the status line is off
 }
 
 }  // namespace

@@ -1,15 +1,12 @@
-#include "model/project.h"
-
-#include <unistd.h>
+#include "ui/project_commands.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "app/file_names.h"
 #include "app/global_settings.h"
 #include "app/message_box.h"
 #include "model/clip.h"
+#include "model/project_file.h"
 #include "platform/system.h"
 
 namespace corvex {
@@ -45,39 +42,6 @@ void OpenChosen(Clip& root, const std::string& path) {
   if (PageFrame* frame = root.Frame()) frame->SetHelpTopic(220);
 }
 }  // namespace
-
-Downloader& ProjectDownloader() {
-  static Downloader downloader = nullptr;
-  return downloader;
-}
-
-bool SaveProjectFile(Clip& root, const std::string& path) {
-  const std::string tmp = path + ".saving-" + std::to_string(::getpid());
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = root.Save(f) != 0;
-  ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(::fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
-}
-
-LoadOutcome LoadProjectFile(Clip& root, const std::string& path) {
-  LoadOutcome outcome;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return outcome;
-  outcome.opened = true;
-  outcome.rebuilt = root.Load(f) != 0;
-  // Bytes after the project mean the file is not what it claims to be.
-  outcome.read_whole = !root.LoadReadFailed() && std::fgetc(f) == EOF;
-  outcome.rebuilt = outcome.rebuilt && outcome.read_whole;
-  std::fclose(f);
-  return outcome;
-}
 
 bool AskSaveProject(Clip& root) {
   if (!root.IsContainer() || root.SubClipCount() == 0) return true;
@@ -160,42 +124,6 @@ int RunProjectCommand(Clip& root, StringId command) {
     }
     default: return 0;
   }
-}
-
-bool RegisterProjectType(const std::string& program) {
-  const std::string data = DataFolder();
-  const std::string mime_dir = data + "/mime/packages";
-  const std::string app_dir = data + "/applications";
-  if (!MakeFolders(mime_dir) || !MakeFolders(app_dir)) return false;
-  const std::string mime =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-      "  <mime-type type=\"application/x-corvex-project\">\n"
-      "    <comment>Corvex project</comment>\n"
-      "    <glob pattern=\"*.tap\"/>\n"
-      "  </mime-type>\n"
-      "</mime-info>\n";
-  const std::string desktop =
-      "[Desktop Entry]\n"
-      "Type=Application\n"
-      "Name=Corvex\n"
-      "Comment=Media compositor\n"
-      "Exec=\"" + program + "\" %f\n"
-      "MimeType=application/x-corvex-project;\n"
-      "Categories=AudioVideo;Video;\n"
-      "Terminal=false\n";
-  bool ok = true;
-  for (const auto& [path, text] : {std::pair{mime_dir + "/corvex-project.xml", mime},
-                                   std::pair{app_dir + "/corvex.desktop", desktop}}) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream old;
-    old << in.rdbuf();
-    if (in && old.str() == text) continue;  // already registered: no write at every start
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    ok = ok && static_cast<bool>(out);
-  }
-  return ok;
 }
 
 }  // namespace corvex

@@ -1,0 +1,209 @@
+#include "model/project_file.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+
+#include "model/clip.h"
+#include "model/record_io.h"
+
+namespace corvex {
+
+Downloader& ProjectDownloader() {
+  static Downloader downloader = nullptr;
+  return downloader;
+}
+
+bool SaveProjectFile(Clip& root, const std::string& path) {
+  const std::string tmp = path + ".saving-" + std::to_string(::getpid());
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = root.Save(f) != 0;
+  ok = std::fflush(f) == 0 && ok;
+  ok = ::fsync(::fileno(f)) == 0 && ok;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+LoadOutcome LoadProjectFile(Clip& root, const std::string& path) {
+  LoadOutcome outcome;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return outcome;
+  outcome.opened = true;
+  outcome.rebuilt = root.Load(f) != 0;
+  // Bytes after the project mean the file is not what it claims to be.
+  outcome.read_whole = !root.LoadReadFailed() && std::fgetc(f) == EOF;
+  outcome.rebuilt = outcome.rebuilt && outcome.read_whole;
+  std::fclose(f);
+  return outcome;
+}
+
+int Clip::Save(std::FILE* file) {
+  record_.sub_clip_count = sub_count_;
+  record_.container = container_ ? 1 : 0;
+  record_.video_effect_count = video_effects_.Count();
+  record_.audio_effect_count = audio_effects_.Count();
+  record_.grid = grid_.Settings();
+  record_.type = type_;
+  record_.audio_master_index = -1;
+  for (int i = 0; i < sub_count_; ++i) {
+    if (SubClip(i) == audio_master_) record_.audio_master_index = i;
+  }
+  record_.auto_adjust = auto_adjust_;
+  video_effects_.StoreTypes(record_.video_effect_types);
+  audio_effects_.StoreTypes(record_.audio_effect_types);
+  if (!WriteRecord(file, &record_, sizeof record_)) return 0;
+  if (!variables_.Save(file)) return 0;
+  bool effects_saved = true;
+  ForEachEffect([&](TimedObject& e) { effects_saved = effects_saved && e.Save(file) != 0; });
+  if (!effects_saved) return 0;
+  for (int i = 0; i < sub_count_; ++i) {
+    if (!SubClip(i)->Save(file)) return 0;
+  }
+  return 1;
+}
+
+int Clip::Load(std::FILE* file) { return LoadNested(file, 0); }
+
+namespace {
+/// Reads and drops the records of an effect that no factory makes; they are a variable set.
+bool SkipEffectRecords(std::FILE* file) {
+  VariableSet nothing;
+  return nothing.Load(file);
+}
+
+}  // namespace
+
+int Clip::LoadNested(std::FILE* file, int depth) {
+  read_failed_ = false;
+  if (depth > kMaxNesting) {
+    read_failed_ = true;
+    return 0;
+  }
+  int result = 1;
+  const auto damaged = [this, &result] {
+    read_failed_ = true;
+    result = 0;
+  };
+  Hold();
+  DestroyContents();
+  ClearSelection();
+
+  auto buffer = std::make_unique<ClipRecord>();
+  if (ReadRecord(file, buffer.get(), sizeof(ClipRecord)) != RecordStatus::kOk) damaged();
+  record_ = *buffer;
+  type_ = record_.type;
+  auto_adjust_ = record_.auto_adjust;
+
+  ModelFactories& factories = Factories();
+  if (type_ == kTypeText || type_ == kTypeGradient) {
+    generator_ = factories.generator ? factories.generator(type_, *this) : nullptr;
+    if (!generator_) result = 0;
+    record_ = *buffer;
+  } else if (type_ == kTypeSubArrangement) {
+    DeclareClipVariables(true);
+    container_ = true;
+    if (!SetVideoFormat(record_.video_format) || !frame_buffers_[0]) SetVideoFormat(record_.video_format);
+  } else {
+    // The root stays a container whatever the file says; it holds the project.
+    container_ = is_root_ || record_.container != 0;
+    if (!container_) {
+      if (Name().empty() || MediaPath().empty() || !factories.import_media || !factories.import_media(*this, MediaPath())) {
+        result = 0;
+      }
+    }
+  }
+  {
+    const std::string path = MediaPath();
+    record_ = *buffer;
+    SetMediaPath(path);
+  }
+  grid_.SetSettings(record_.grid);
+
+  if (!variables_.Load(file)) damaged();
+  SetLength(record_.length);
+  SetStart(record_.start);
+  offset_ = record_.offset;
+  SetOffset(record_.offset);
+
+  // Effects: each type is made by its factory; a type none makes is skipped through its records.
+  const int video_types = std::clamp(record_.video_effect_count, 0, kMaxEffects);
+  const int audio_types = std::clamp(record_.audio_effect_count, 0, kMaxEffects);
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool video = pass == 0;
+    const int count = video ? video_types : audio_types;
+    const std::int32_t* types = video ? record_.video_effect_types : record_.audio_effect_types;
+    const EffectCreator create = video ? factories.video_effect : factories.audio_effect;
+    for (int i = 0; i < count; ++i) {
+      std::unique_ptr<TimedObject> effect = create ? create(types[i], this, application_, surface_manager_) : nullptr;
+      if (!effect) {
+        result = 0;
+        if (!SkipEffectRecords(file)) damaged();
+        continue;
+      }
+      effect->SetType(types[i]);
+      if (!effect->Load(file)) damaged();
+      AttachChild(this, effect.get());
+      AppendEffect(video, std::move(effect));
+    }
+  }
+
+  if (container_) {
+    if (record_.sub_clip_count < 0 || record_.sub_clip_count > kMaxSubClips) {
+      damaged();
+    } else {
+      for (int i = 0; i < record_.sub_clip_count; ++i) {
+        // Every sub-clip needs a whole record; a count the file cannot hold ends here, not in 512 empty clips.
+        const long long left = BytesLeft(file);
+        if (left >= 0 && left < static_cast<long long>(sizeof(ClipRecord))) {
+          damaged();
+          break;
+        }
+        auto sub = std::make_unique<Clip>();
+        Clip* s = sub.get();
+        s->parent_ = this;
+        s->SetServices(surface_manager_, application_);
+        sub_clips_[static_cast<std::size_t>(sub_count_++)] = std::move(sub);
+        SetCurrentClip(s);
+        if (!s->LoadNested(file, depth + 1)) result = 0;
+        if (s->read_failed_) {
+          // The rest of the file is out of step with the records; reading on would only build garbage.
+          damaged();
+          break;
+        }
+        if (i == record_.audio_master_index && !s->HasPicture() && s->Audible()) audio_master_ = s;
+      }
+    }
+    WaitForWorker();
+    PropagateGrid();
+    SetVideoFormat(record_.video_format);
+    SetAudioFormat(record_.audio_format);
+    SetFrameRate(record_.frame_rate);
+  }
+
+  // The page opens on the chain that shapes what the clip shows or sounds like: its last opacity effect,
+  // or for a clip that only sounds its last volume effect.
+  const bool video = Visible();
+  if (video || Audible()) {
+    EffectChain& chain = Effects(video);
+    const std::span<const StringId> shaping = video ? std::span<const StringId>(kOpacityEffectTypes)
+                                                    : std::span<const StringId>(kVolumeEffectTypes);
+    for (int i = chain.Count() - 1; i >= 0; --i) {
+      if (std::find(shaping.begin(), shaping.end(), chain.At(i)->Type()) == shaping.end()) continue;
+      SelectEffect(video, i);
+      break;
+    }
+  }
+  Release();
+  Apply();
+  return result;
+}
+
+
+}  // namespace corvex

@@ -1,0 +1,234 @@
+#include "ui/clip_page.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "media/generators.h"
+#include "render/compositor.h"
+#include "render/registry.h"
+#include "tests/support/fake_window.h"
+#include "tests/support/project_builders.h"
+#include "tests/support/test_env.h"
+
+namespace corvex {
+namespace {
+
+using test::PlainClip;
+
+/// Every clip made in these tests gets its page.
+class ClipPageCommands : public ::testing::Test {
+ protected:
+  ClipPageCommands() { RegisterClipPages(); }
+};
+
+TEST_F(ClipPageCommands, MakeRangeCommandsAndTheAutoAdjustRule) {
+  test::TestEnv env;
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(PlainClip("a", 0, 4000));
+  root->Apply();
+  int flags = 0;
+  // With auto adjust on, a typed make start holds only until the container is fitted again.
+  env.dialogs.Push(ScriptedAnswer::Number(500));
+  EXPECT_TRUE(root->OnCommand(nullptr, 351, &flags));
+  EXPECT_EQ(root->Record().make_start, 0);
+  EXPECT_EQ(root->Record().make_end, 4000);
+  root->SetAutoAdjust(false);
+  env.dialogs.Push(ScriptedAnswer::Number(500));
+  root->OnCommand(nullptr, 351, &flags);
+  EXPECT_EQ(flags, 0x80);
+  EXPECT_EQ(root->SubClip(0)->GetStart(), 0);
+  EXPECT_EQ(root->Record().make_start, 500);
+  env.dialogs.Push(ScriptedAnswer::Number(3000));
+  root->OnCommand(nullptr, 352, &flags);
+  EXPECT_EQ(root->Record().make_end, 3000);
+  // Out of the allowed span: nothing changes.
+  struct Case {
+    StringId command;
+    double value;
+  };
+  for (const Case k : {Case{351, 3000}, Case{351, -1}, Case{352, 500}, Case{352, 4001}}) {
+    env.dialogs.Push(ScriptedAnswer::Number(k.value));
+    root->OnCommand(nullptr, k.command, &flags);
+    EXPECT_EQ(flags, 0) << k.command << " " << k.value;
+  }
+  EXPECT_EQ(root->Record().make_start, 500);
+  EXPECT_EQ(root->Record().make_end, 3000);
+  root->OnCommand(nullptr, 340, &flags);  // auto adjust on again
+  EXPECT_TRUE(root->AutoAdjust());
+  EXPECT_EQ(root->Record().make_start, 0);
+  EXPECT_EQ(root->Record().make_end, 4000);
+}
+
+TEST_F(ClipPageCommands, BackwardAndForewardMoveByOneGridStep) {
+  auto root = Clip::MakeDetachedRoot();
+  GridSettings g;
+  g.quantize = 634;  // Sec/30
+  root->Grid().SetSettings(g);
+  root->SetCurrentTime(1000);
+  int flags = 0;
+  root->OnCommand(nullptr, 348, &flags);
+  EXPECT_EQ(root->CurrentTime(), 1033);
+  root->OnCommand(nullptr, 347, &flags);
+  root->OnCommand(nullptr, 347, &flags);
+  EXPECT_EQ(root->CurrentTime(), 967);
+  EXPECT_EQ(flags, 0x80);
+}
+
+TEST_F(ClipPageCommands, LocatorsStoreAndGo) {
+  test::TestEnv env;
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(PlainClip("a", 0, 9000));
+  root->SetCurrentTime(4200);
+  env.dialogs.Push(ScriptedAnswer::Menu(472));
+  EXPECT_EQ(PageOf(*root)->LocatorMenu(3), 0x80);
+  EXPECT_EQ(root->Record().locators[3], 4200);
+  root->SetCurrentTime(100);
+  env.dialogs.Push(ScriptedAnswer::Menu(192));
+  PageOf(*root)->LocatorMenu(3);
+  EXPECT_EQ(root->CurrentTime(), 4200);
+  EXPECT_EQ(PageOf(*root)->LocatorMenu(8), 0);
+}
+
+TEST_F(ClipPageCommands, FormatChoosersOfferTheTablesInOrder) {
+  test::TestEnv env;
+  auto root = Clip::MakeDetachedRoot();
+  int flags = 0;
+  env.dialogs.Push(ScriptedAnswer::Menu(85));
+  root->OnCommand(nullptr, 356, &flags);
+  EXPECT_EQ(root->FrameBuffer(0)->Width(), 640);
+  std::vector<int> ids;
+  for (const MenuItem& m : env.dialogs.Asked().back().menu) ids.push_back(m.id);
+  EXPECT_EQ(ids, (std::vector<int>{80, 81, 82, 639, 640, 83, 84, 85, 86, 321, 320}));
+  env.dialogs.Push(ScriptedAnswer::Menu(136));
+  root->OnCommand(nullptr, 358, &flags);
+  EXPECT_EQ(root->FrameRate(), 30);
+  env.dialogs.Push(ScriptedAnswer::Cancel());
+  root->OnCommand(nullptr, 357, &flags);
+  EXPECT_EQ(root->Record().audio_format, 95);
+  ids.clear();
+  for (const MenuItem& m : env.dialogs.Asked().back().menu) ids.push_back(m.id);
+  EXPECT_EQ(ids, (std::vector<int>{93, 92, 121, 120, 91, 90, 122, 95}));
+}
+
+TEST_F(ClipPageCommands, MutesToggleAndDerivedTests) {
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(PlainClip("a", 0, 1000));
+  Clip* a = root->SubClip(0);
+  EXPECT_FALSE(root->HasPicture());
+  a->SetPicture(Surface::Create(4, 4));
+  EXPECT_TRUE(a->HasPicture());
+  EXPECT_TRUE(root->HasPicture());
+  EXPECT_TRUE(root->Visible());
+  int flags = 0;
+  a->OnCommand(nullptr, 369, &flags);
+  EXPECT_EQ(flags, 0x10);
+  EXPECT_FALSE(a->Visible());
+  EXPECT_FALSE(root->Visible());
+  EXPECT_TRUE(root->HasPicture());
+  EXPECT_FALSE(root->Audible());
+}
+
+TEST_F(ClipPageCommands, RootWithWindowStartsTimerAndReportsStartup) {
+  test::TestEnv env;
+  test::FakeWindow window;
+  std::vector<StringId> lines;
+  auto root = Clip::MakeRoot(&window, nullptr, nullptr, [&lines](StringId id) { lines.push_back(id); });
+  EXPECT_EQ(lines, (std::vector<StringId>{574, 323, 584, 555, 560, 556, 593, 220}));
+  EXPECT_EQ(window.timers.at(1), 500);
+  EXPECT_NE(root->GetWorker(), nullptr);
+  EXPECT_TRUE(root->ShowTooltip(342, 0, 0, 5, 5));
+  EXPECT_EQ(root->Frame()->Tip().text, 342);
+  root.reset();
+  EXPECT_EQ(window.timers.count(1), 0u);
+}
+
+TEST_F(ClipPageCommands, ChildrenAreKeptOnceAndAtMost256) {
+  std::vector<std::unique_ptr<Element>> elements;  // outlive the clip that lists them
+  Clip c;
+  for (int i = 0; i < 300; ++i) elements.push_back(std::make_unique<Element>());
+  int added = 0;
+  for (auto& e : elements) added += c.AddChild(e.get()) ? 1 : 0;
+  EXPECT_TRUE(c.AddChild(elements[0].get()));  // already there counts as success
+  EXPECT_LE(added, 256);
+  EXPECT_FALSE(c.AddChild(elements[299].get()));
+}
+
+TEST_F(ClipPageCommands, NewMediaClipGeneratedClipsAreAddedAtTheCurrentTimeOnLaneZero) {
+  test::TestEnv env;
+  Factories().generator = CreateGenerator;
+  auto root = Clip::MakeDetachedRoot();
+  root->SetVideoFormat(80);  // 160 × 120
+  root->AddSubClip(test::PlainClip("existing", 0, 5000, 0));
+  root->Apply();
+  root->SetCurrentTime(1000);
+  env.dialogs.Push(ScriptedAnswer::Menu(kTypeGradient));
+  int flags = 0;
+  ASSERT_TRUE(root->OnCommand(nullptr, 387, &flags));
+  ASSERT_EQ(root->SubClipCount(), 2);
+  Clip* added = root->SubClip(1);
+  EXPECT_EQ(added->Type(), kTypeGradient);
+  EXPECT_EQ(added->GetStart(), 1000);
+  EXPECT_EQ(added->Record().track, 0);
+  EXPECT_EQ(root->SubClip(0)->Record().track, 1);  // it overlapped, so the others moved down
+  EXPECT_EQ(root->CurrentClip(), added);
+  std::vector<int> offered;
+  for (const MenuItem& m : env.dialogs.Asked().back().menu) offered.push_back(m.id);
+  EXPECT_EQ(offered, (std::vector<int>{172, 568, 0, 412}));
+  // The gradient shows at once: its clip variables make it opaque and full-frame.
+  root->SetCurrentTime(1000);
+  ComposeArrangement(*root, kComposeMake);
+  EXPECT_EQ(root->FrameBuffer(kOutputSurface)->PixelAt(0, 0), 0xFFFEFEFEu);
+  // A sub-arrangement is a container with its variables and the name of its type.
+  env.dialogs.Push(ScriptedAnswer::Menu(kTypeSubArrangement));
+  root->OnCommand(nullptr, 387, &flags);
+  Clip* sub = root->SubClip(2);
+  EXPECT_TRUE(sub->IsContainer());
+  EXPECT_EQ(sub->Name(), "Sub Arrangement");
+  EXPECT_GE(sub->Variables().FindById(kVarClipTimeMapper), 0);
+  Factories().generator = nullptr;
+}
+
+TEST_F(ClipPageCommands, SaveCompositePictureFromTheClipPage) {
+  test::TestEnv env;
+  RegisterRenderers();
+  auto root = Clip::MakeDetachedRoot();
+  root->SetVideoFormat(80);
+  auto c = test::PlainClip("still", 0, 1000);
+  c->DeclareClipVariables(false);
+  auto picture = Surface::Create(8, 8);
+  FillRectangle(picture.get(), 0, 0, 8, 8, 0x0000FF00u);
+  c->SetPicture(std::move(picture));
+  root->AddSubClip(std::move(c));
+  root->SetCurrentTime(0);
+  ComposeArrangement(*root, kComposeMake);
+  env.dialogs.Push(ScriptedAnswer::File(env.Path("composite.png")));
+  int flags = 0;
+  ASSERT_TRUE(root->OnCommand(nullptr, 649, &flags));
+  ASSERT_TRUE(std::filesystem::exists(env.Path("composite.bmp")));  // the ending is made ".bmp"
+  EXPECT_EQ(std::filesystem::file_size(env.Path("composite.bmp")), 54u + 160u * 3 * 120);
+  EXPECT_EQ(env.dialogs.Asked().back().text, "*.bmp");
+}
+
+TEST_F(ClipPageCommands, AddEffectButtonsOfferTheCatalogueOfTheirChain) {
+  test::TestEnv env;
+  RegisterRenderers();
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(PlainClip("a", 0, 1000));
+  Clip* a = root->SubClip(0);
+  int flags = 0;
+  env.dialogs.Push(ScriptedAnswer::Menu(103));  // Opacity
+  ASSERT_TRUE(a->OnCommand(nullptr, 366, &flags));
+  ASSERT_EQ(a->VideoEffects().Count(), 1);
+  EXPECT_EQ(a->VideoEffects().At(0)->Type(), 103);
+  env.dialogs.Push(ScriptedAnswer::Menu(142));  // Volume/Pan
+  ASSERT_TRUE(a->OnCommand(nullptr, 365, &flags));
+  ASSERT_EQ(a->AudioEffects().Count(), 1);
+  EXPECT_EQ(a->AudioEffects().At(0)->Type(), 142);
+  EXPECT_EQ(PageOf(*a)->ChildCount(), 2);  // both are shown on the clip's page
+}
+
+}  // namespace
+}  // namespace corvex

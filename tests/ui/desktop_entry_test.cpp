@@ -1,0 +1,35 @@
+#include "ui/desktop_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/support/test_env.h"
+
+namespace corvex {
+namespace {
+
+TEST(ProjectType, RegistersADesktopEntryAndMimeTypeOnce) {
+  test::TestEnv env;
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_DATA_HOME", env.Path("data").c_str(), 1);
+  EXPECT_TRUE(RegisterProjectType("/opt/corvex/corvex"));
+  const std::string desktop = env.ReadFile(env.Path("data/applications/corvex.desktop"));
+  EXPECT_NE(desktop.find("Exec=\"/opt/corvex/corvex\" %f"), std::string::npos);
+  EXPECT_NE(desktop.find("MimeType=application/x-corvex-project;"), std::string::npos);
+  const std::string mime = env.ReadFile(env.Path("data/mime/packages/corvex-project.xml"));
+  EXPECT_NE(mime.find("<glob pattern=\"*.tap\"/>"), std::string::npos);
+  const auto stamp = std::filesystem::last_write_time(env.Path("data/applications/corvex.desktop"));
+  EXPECT_TRUE(RegisterProjectType("/opt/corvex/corvex"));
+  EXPECT_EQ(std::filesystem::last_write_time(env.Path("data/applications/corvex.desktop")), stamp);
+  if (old) {
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+}
+
+}  // namespace
+}  // namespace corvex

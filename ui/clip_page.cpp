@@ -1,0 +1,275 @@
+#include "ui/clip_page.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/global_settings.h"
+#include "app/message_box.h"
+#include "app/time_math.h"
+#include "effects/chain.h"
+#include "media/picture_commands.h"
+#include "platform/page_painter.h"
+#include "platform/picture_file.h"
+#include "render/clip_state.h"
+#include "ui/project_commands.h"
+
+namespace corvex {
+
+namespace {
+
+/// Which clips a page command is for; on other clips it is not handled.
+enum class CommandScope { kAnyClip, kContainer, kRoot };
+
+/// One command of the clip page: its id, the clips it is for, and what it does (returns result flags).
+struct PageCommand {
+  StringId command;
+  CommandScope scope;
+  int (*run)(ClipPage& page, Clip& clip, StringId command);
+};
+
+int ProjectCommand(ClipPage&, Clip& clip, StringId command) { return RunProjectCommand(clip, command); }
+int ApplyCommand(ClipPage&, Clip& clip, StringId) { return clip.Apply(); }
+int UndoCommand(ClipPage&, Clip& clip, StringId) { return AskUndo(clip) ? kResultRedraw : 0; }
+int AutoAdjustCommand(ClipPage&, Clip& clip, StringId) {
+  clip.SetAutoAdjust(true);
+  clip.FitToContents();
+  return kResultRedraw;
+}
+int StepBackCommand(ClipPage&, Clip& clip, StringId) {
+  return clip.MoveRootTime(TimeSum(0, 0, clip.Grid().StepLength()));
+}
+int StepForwardCommand(ClipPage&, Clip& clip, StringId) { return clip.MoveRootTime(clip.Grid().StepLength()); }
+int MakeRangeCommand(ClipPage& page, Clip&, StringId command) { return page.AskMakeRange(command); }
+int FormatCommand(ClipPage& page, Clip&, StringId command) { return page.ChooseFormat(command); }
+int PictureCommand(ClipPage&, Clip& clip, StringId command) { return RunPictureCommand(clip, command); }
+int NewMediaClipCommand(ClipPage& page, Clip&, StringId) { return page.NewMediaClip(); }
+int AddEffectCommand(ClipPage&, Clip& clip, StringId command) { return AddEffect(clip, command == 366); }
+int MuteCommand(ClipPage&, Clip& clip, StringId command) {
+  clip.ToggleMute(command == 369);
+  return kResultChanged;
+}
+int GridCommand(ClipPage&, Clip& clip, StringId) {
+  clip.PropagateGrid();
+  return kResultRedraw;
+}
+
+// clang-format off
+constexpr PageCommand kPageCommands[] = {
+    // command  for                        does
+    {25,  CommandScope::kRoot,       &ProjectCommand},       // Open Project
+    {26,  CommandScope::kRoot,       &ProjectCommand},       // Save Project
+    {27,  CommandScope::kRoot,       &ProjectCommand},       // Save As
+    {99,  CommandScope::kRoot,       &ProjectCommand},       // New Project
+    {306, CommandScope::kRoot,       &ProjectCommand},       // Revert to Saved
+    {473, CommandScope::kRoot,       &ProjectCommand},       // Example Project
+    {654, CommandScope::kRoot,       &ProjectCommand},       // Open from an address
+    {342, CommandScope::kAnyClip,    &ApplyCommand},
+    {343, CommandScope::kAnyClip,    &UndoCommand},
+    {340, CommandScope::kContainer,  &AutoAdjustCommand},
+    {347, CommandScope::kAnyClip,    &StepBackCommand},
+    {348, CommandScope::kAnyClip,    &StepForwardCommand},
+    {351, CommandScope::kAnyClip,    &MakeRangeCommand},
+    {352, CommandScope::kAnyClip,    &MakeRangeCommand},
+    {356, CommandScope::kContainer,  &FormatCommand},
+    {357, CommandScope::kContainer,  &FormatCommand},
+    {358, CommandScope::kContainer,  &FormatCommand},
+    {643, CommandScope::kAnyClip,    &PictureCommand},
+    {644, CommandScope::kAnyClip,    &PictureCommand},
+    {649, CommandScope::kAnyClip,    &PictureCommand},
+    {650, CommandScope::kAnyClip,    &PictureCommand},
+    {387, CommandScope::kContainer,  &NewMediaClipCommand},
+    {365, CommandScope::kAnyClip,    &AddEffectCommand},
+    {366, CommandScope::kAnyClip,    &AddEffectCommand},
+    {368, CommandScope::kAnyClip,    &MuteCommand},
+    {369, CommandScope::kAnyClip,    &MuteCommand},
+    {636, CommandScope::kAnyClip,    &GridCommand},
+};
+// clang-format on
+
+bool InScope(const Clip& clip, CommandScope scope) {
+  switch (scope) {
+    case CommandScope::kAnyClip: return true;
+    case CommandScope::kContainer: return clip.IsContainer();
+    case CommandScope::kRoot: return clip.IsRoot();
+  }
+  return false;
+}
+
+std::unique_ptr<ClipView> MakeClipPage(Clip& clip) { return std::make_unique<ClipPage>(clip); }
+
+}  // namespace
+
+void RegisterClipPages() { ClipViews() = &MakeClipPage; }
+
+ClipPage* PageOf(const Clip& clip) { return dynamic_cast<ClipPage*>(clip.View()); }
+
+void ClipPage::AttachControls(SurfaceManager* surfaces, Application* application) {
+  for (int i = 0; i < kClipPageControlCount; ++i) {
+    controls_[static_cast<std::size_t>(i)].Attach(&clip_, surfaces, application, kClipPageControls[i],
+                                                  kClipPageControls[i]);
+  }
+}
+
+bool ClipPage::AddChild(Element* child) {
+  for (int i = 0; i < child_count_; ++i) {
+    if (Child(i) == child) return true;
+  }
+  if (child_count_ >= kMaxClipChildren) return false;
+  children_[static_cast<std::size_t>(child_count_++)] = child;
+  return true;
+}
+
+void ClipPage::ForgetChild(Element* child) {
+  const auto end = children_.begin() + child_count_;
+  const auto kept = std::remove(children_.begin(), end, child);
+  child_count_ = static_cast<int>(kept - children_.begin());
+}
+
+void ClipPage::ForgetEffects() {
+  const auto end = children_.begin() + child_count_;
+  const auto kept =
+      std::remove_if(children_.begin(), end, [](Element* c) { return dynamic_cast<TimedObject*>(c) != nullptr; });
+  child_count_ = static_cast<int>(kept - children_.begin());
+}
+
+bool ClipPage::ShowTooltip(StringId text, const Rect& r) {
+  if (!clip_.Window()) return false;
+  return frame_.ShowTooltip(clip_.Window(), text, r);
+}
+
+bool ClipPage::ShowHelp(StringId topic) {
+  if (!clip_.Window()) return false;
+  frame_.SetHelpTopic(topic);
+  Repaint();
+  return true;
+}
+
+void ClipPage::Repaint() {
+  HostWindow* window = clip_.Window();
+  if (!window) return;
+  // The compositor leaves its progress from the worker; the page shows it on the interface thread.
+  frame_.SetStatusText(StatusTextOf(clip_));
+  frame_.Repaint(window, clip_.Surfaces(), [this, window](PagePainter& p) {
+    // The composite view: the root's output surface, as large as the page allows with its shape kept.
+    if (Surface* output = clip_.FrameBuffer(0); output && !clip_.GetRect().IsEmpty()) {
+      PageSurface& page = window->Page();
+      const int avail_w = page.Width() - 16;
+      const int avail_h = page.Height() - 40;
+      if (avail_w > 0 && avail_h > 0) {
+        const double scale = std::min(static_cast<double>(avail_w) / output->Width(),
+                                      static_cast<double>(avail_h) / output->Height());
+        const int w = static_cast<int>(output->Width() * scale);
+        const int h = static_cast<int>(output->Height() * scale);
+        DrawPicture(page, *output, (page.Width() - w) / 2, 8 + (avail_h - h) / 2, w, h);
+      }
+    }
+    for (int i = 0; i < child_count_; ++i) Child(i)->Paint(p);
+  });
+}
+
+Rect ClipPage::Layout(const Rect& r) {
+  Repaint();
+  return r;
+}
+
+int ClipPage::OnMouse(HostWindow* window, std::uint32_t message, int x, int y, WParam keys) {
+  if (Element* captured = clip_.CapturedChild()) {
+    return clip_.DelegateMouse(captured, captured, window, message, x, y, keys);
+  }
+  for (int i = 0; i < child_count_; ++i) {
+    Element* child = Child(i);
+    if (child->GetRect().Contains(x, y)) return clip_.DelegateMouse(child, child, window, message, x, y, keys);
+  }
+  return clip_.ProcessResult(0);
+}
+
+int ClipPage::AfterResult(int flags) {
+  if (!clip_.Window()) return flags;
+  if (flags & kResultInvalidate) {
+    clip_.ClearCachedMarks();
+    flags |= kResultRedraw;
+  }
+  if (flags & kResultChanged) clip_.PostPreview();
+  if (flags & (kResultRedraw | kResultPageChanged)) {
+    clip_.PostPreview();
+    Repaint();
+  }
+  return flags;
+}
+
+bool ClipPage::OnCommand(HostWindow* window, StringId command, int* out_flags) {
+  const auto found = std::find_if(std::begin(kPageCommands), std::end(kPageCommands),
+                                  [command](const PageCommand& c) { return c.command == command; });
+  if (found == std::end(kPageCommands)) return clip_.Control::OnCommand(window, command, out_flags);
+  if (!InScope(clip_, found->scope)) return false;
+  const int flags = found->run(*this, clip_, command);
+  if (out_flags) *out_flags = flags;
+  return true;
+}
+
+int ClipPage::AskMakeRange(StringId command) {
+  if (!clip_.IsContainer()) return 0;
+  const bool start = command == 351;
+  const ClipRecord& record = clip_.Record();
+  auto entered = AppDialogs().AskNumber(Text(command), Text(command), start ? record.make_start : record.make_end,
+                                        -2147483648.0, 2147483647.0);
+  if (!entered) return 0;
+  return clip_.SetMakeRange(start, static_cast<std::int32_t>(*entered));
+}
+
+int ClipPage::ChooseFormat(StringId command) {
+  const ClipRecord& record = clip_.Record();
+  std::vector<MenuItem> menu;
+  const std::int32_t current =
+      command == 356 ? record.video_format : command == 357 ? record.audio_format : record.frame_rate;
+  auto add = [&](StringId id) {
+    menu.emplace_back(id, Text(id));
+    menu.back().checked = id == current;
+  };
+  if (command == 356) {
+    for (const VideoFormat& f : kVideoFormats) add(f.id);
+  } else if (command == 357) {
+    for (const AudioFormat& f : kAudioFormats) add(f.id);
+  } else {
+    for (const FrameRate& r : kFrameRates) add(r.id);
+  }
+  const int chosen = AppDialogs().PopupMenu(menu);
+  if (chosen == 0) return 0;
+  clip_.WaitForWorker();
+  HostWindow* window = clip_.Window();
+  // Without any format the program cannot go on; the smallest ones are the last resort.
+  if (command == 356) {
+    if (!clip_.SetVideoFormat(chosen) && !clip_.SetVideoFormat(80) && window) window->PostQuit(0);
+    return clip_.ProcessResult(kResultInvalidate | kResultPageChanged);
+  }
+  if (command == 357) {
+    if (!clip_.SetAudioFormat(chosen) && !clip_.SetAudioFormat(93) && window) window->PostQuit(0);
+    return kResultRedraw;
+  }
+  return clip_.SetFrameRate(chosen);
+}
+
+int ClipPage::NewMediaClip() {
+  if (!clip_.IsContainer()) return 0;
+  std::vector<MenuItem> menu{MenuItem{kTypeText, Text(kTypeText)}, MenuItem{kTypeGradient, Text(kTypeGradient)},
+                             MenuItem{}, MenuItem{kTypeSubArrangement, Text(kTypeSubArrangement)}};
+  // A generated clip whose generator cannot be made is dropped; nothing is added.
+  std::unique_ptr<Clip> made = clip_.MakeMediaClip(AppDialogs().PopupMenu(menu));
+  if (!made) return kResultRedraw;
+  clip_.Hold();
+  const int flags = clip_.PlaceNewClip(std::move(made), true);
+  clip_.Release();
+  return clip_.ProcessResult(flags | kResultChanged | kResultPageChanged);
+}
+
+int ClipPage::LocatorMenu(int index) {
+  if (index < 0 || index >= kLocatorCount) return 0;
+  std::vector<MenuItem> menu{MenuItem{472, Text(472)}, MenuItem{192, Text(192)}};
+  const int chosen = AppDialogs().PopupMenu(menu);
+  std::int32_t& locator = clip_.Record().locators[index];
+  if (chosen == 472) locator = clip_.CurrentTime();
+  if (chosen == 192) clip_.MoveRootTime(TimeSum(locator, 0, clip_.CurrentTime()));
+  return kResultRedraw;
+}
+
+}  // namespace corvex

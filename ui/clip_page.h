@@ -1,0 +1,70 @@
+// ClipPage: the page of a clip in the window: its push buttons, the elements shown on it (effects, the
+// generator), the composite view of the root, its layout, input, questions and commands.
+#pragma once
+
+#include <array>
+#include <iterator>
+#include <memory>
+
+#include "app/element.h"
+#include "app/page_frame.h"
+#include "model/clip.h"
+#include "model/clip_view.h"
+
+namespace corvex {
+
+/// Elements a page shows at most besides its own buttons.
+inline constexpr int kMaxClipChildren = 256;
+/// The push buttons of a container's page, by caption.
+inline constexpr StringId kClipPageControls[] = {1,   387, 367, 207, 368, 369, 342, 343, 356, 357, 358, 370, 359, 360,
+                                                 351, 352, 139, 365, 366, 347, 348, 224, 591, 592, 687, 477, 335};
+inline constexpr int kClipPageControlCount = static_cast<int>(std::size(kClipPageControls));
+
+/// The page of one clip.
+class ClipPage : public ClipView {
+ public:
+  explicit ClipPage(Clip& clip) : clip_(clip) {}
+
+  void AttachControls(SurfaceManager* surfaces, Application* application) override;
+  bool AddChild(Element* child) override;
+  void ForgetChild(Element* child) override;
+  void ForgetEffects() override;
+  bool ShowTooltip(StringId text, const Rect& r) override;
+  bool ShowHelp(StringId topic) override;
+  Rect Layout(const Rect& r) override;
+  int OnMouse(HostWindow* window, std::uint32_t message, int x, int y, WParam keys) override;
+  bool OnCommand(HostWindow* window, StringId command, int* out_flags) override;
+  int AfterResult(int flags) override;
+  PageFrame* Frame() override { return clip_.IsRoot() ? &frame_ : nullptr; }
+
+  int ChildCount() const { return child_count_; }
+  Element* Child(int i) const { return children_[static_cast<std::size_t>(i)]; }
+  /// Draws the page into the window's page picture and asks the window to show it (with a window only).
+  void Repaint();
+
+  // The commands that ask before they act; each returns result flags.
+  /// "Make Start" / "Make End": asks for the time and sets the make range when it fits.
+  int AskMakeRange(StringId command);
+  /// The video format, audio format and frame rate menus.
+  int ChooseFormat(StringId command);
+  /// "New Media Clip": offers a text string, a gradient or a sub-arrangement and adds the new clip at the
+  /// current time on lane 0.
+  int NewMediaClip();
+  /// The menu of locator `index` (0 … 7): "Set Locator" stores the current time, "Goto Location" moves the
+  /// root time there. 0 for an index outside the locators.
+  int LocatorMenu(int index);
+
+ private:
+  Clip& clip_;
+  int child_count_ = 0;
+  std::array<Element*, kMaxClipChildren> children_{};
+  std::array<PushButton, kClipPageControlCount> controls_;
+  PageFrame frame_;
+};
+
+/// Makes every clip's page a ClipPage (the program and the window's tests call it once at start).
+void RegisterClipPages();
+/// The page of `clip`; nullptr when the clip has no ClipPage.
+ClipPage* PageOf(const Clip& clip);
+
+}  // namespace corvex

@@ -1,0 +1,47 @@
+#include "ui/desktop_entry.h"
+
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "platform/system.h"
+
+namespace corvex {
+
+bool RegisterProjectType(const std::string& program) {
+  const std::string data = DataFolder();
+  const std::string mime_dir = data + "/mime/packages";
+  const std::string app_dir = data + "/applications";
+  if (!MakeFolders(mime_dir) || !MakeFolders(app_dir)) return false;
+  const std::string mime =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+      "  <mime-type type=\"application/x-corvex-project\">\n"
+      "    <comment>Corvex project</comment>\n"
+      "    <glob pattern=\"*.tap\"/>\n"
+      "  </mime-type>\n"
+      "</mime-info>\n";
+  const std::string desktop =
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name=Corvex\n"
+      "Comment=Media compositor\n"
+      "Exec=\"" + program + "\" %f\n"
+      "MimeType=application/x-corvex-project;\n"
+      "Categories=AudioVideo;Video;\n"
+      "Terminal=false\n";
+  bool ok = true;
+  for (const auto& [path, text] : {std::pair{mime_dir + "/corvex-project.xml", mime},
+                                   std::pair{app_dir + "/corvex.desktop", desktop}}) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream old;
+    old << in.rdbuf();
+    if (in && old.str() == text) continue;  // already registered: no write at every start
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    ok = ok && static_cast<bool>(out);
+  }
+  return ok;
+}
+
+}  // namespace corvex
