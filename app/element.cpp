@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/file_names.h"
 #include "app/global_settings.h"
+#include "app/ids.h"
 #include "app/message_box.h"
 #include "app/surface_manager.h"
 #include "app/time_math.h"
@@ -141,12 +142,30 @@ bool Control::Attach(Element* parent, SurfaceManager* surfaces, Application* app
   return true;
 }
 
-std::vector<StringId> SkinMenuCommands() { return {608, 609, 618, 619, 557, 558, 559, 637, 89, 572, 570, 190}; }
+namespace {
+/// The skin menu: the control's own entries, then the skin submenu with the skin file entries.
+constexpr StringId kSkinControlCommands[] = {kCmdChangeText,
+                                             kCmdChangePicture,
+                                             kCmdChangeForegroundColour,
+                                             kCmdChangeBackgroundColour,
+                                             kCmdRemovePicture,
+                                             kCmdRemoveForegroundColour,
+                                             kCmdRemoveBackgroundColour,
+                                             kCmdCopyImage,
+                                             kCmdSaveImage};
+constexpr StringId kSkinFileCommands[] = {kCmdLoadSkin, kCmdSaveSkinAs, kCmdResetSkin};
+}  // namespace
+
+std::vector<StringId> SkinMenuCommands() {
+  std::vector<StringId> all(std::begin(kSkinControlCommands), std::end(kSkinControlCommands));
+  all.insert(all.end(), std::begin(kSkinFileCommands), std::end(kSkinFileCommands));
+  return all;
+}
 
 int Control::ShowInfo(HostWindow*) {
   if (rect_.IsEmpty()) return 0;
   // The information menu names the control and offers its help topic.
-  std::vector<MenuItem> menu{MenuItem{caption_, Text(caption_)}, MenuItem{}, MenuItem{591, Text(591)}};
+  std::vector<MenuItem> menu{MenuItem{caption_, Text(caption_)}, MenuItem{}, MenuItem{kCmdHelpHome, Text(kCmdHelpHome)}};
   const int chosen = AppDialogs().PopupMenu(menu);
   if (chosen != 0) ShowHelp(chosen);
   return kResultRedraw;
@@ -154,9 +173,9 @@ int Control::ShowInfo(HostWindow*) {
 
 int Control::SkinMenu(HostWindow* window) {
   std::vector<MenuItem> menu;
-  for (StringId id : {608, 609, 618, 619, 557, 558, 559, 637, 89}) menu.push_back(MenuItem{id, Text(id)});
-  MenuItem skin{575, Text(575)};
-  for (StringId id : {572, 570, 190}) skin.submenu.push_back(MenuItem{id, Text(id)});
+  for (StringId id : kSkinControlCommands) menu.push_back(MenuItem{id, Text(id)});
+  MenuItem skin{kMenuSkin, Text(kMenuSkin)};
+  for (StringId id : kSkinFileCommands) skin.submenu.push_back(MenuItem{id, Text(id)});
   menu.push_back(std::move(skin));
   const int chosen = AppDialogs().PopupMenu(menu);
   if (chosen != 0) {
@@ -178,7 +197,7 @@ int Control::OnMouse(HostWindow* window, std::uint32_t message, int x, int y, WP
     case WM_LBUTTONDBLCLK:
       if (rect_.Contains(x, y) && (keys & MK_CONTROL)) {
         int flags = 0;
-        OnCommand(window, 608, &flags);
+        OnCommand(window, kCmdChangeText, &flags);
         return kResultRedraw;
       }
       return 0;
@@ -194,7 +213,7 @@ int Control::OnMouse(HostWindow* window, std::uint32_t message, int x, int y, WP
       if (!drop || drop->paths.empty()) return 0;
       Settings().SetSkinPicture(caption_, drop->paths.front());
       if (surface_manager_ && surface_manager_->LoadPicture(caption_, drop->paths.front())) skin_picture_ = caption_;
-      ShowHelp(620);
+      ShowHelp(kHelpConfirmPreferences);
       return kResultRedraw;
     }
     default: return 0;
@@ -205,53 +224,53 @@ bool Control::OnCommand(HostWindow* window, StringId command, int* out_flags) {
   GlobalSettings& s = Settings();
   int flags = kResultRedraw;
   switch (command) {
-    case 608: {  // Change Text
-      auto text = AppDialogs().AskText(Text(608), Text(caption_), Text(caption_));
+    case kCmdChangeText: {
+      auto text = AppDialogs().AskText(Text(kCmdChangeText), Text(caption_), Text(caption_));
       if (text) s.Strings().Set(caption_, *text);
       break;
     }
-    case 609: {  // Change Picture
+    case kCmdChangePicture: {
       std::string path = s.SkinPicture(caption_);
-      if (AskFile(Text(609), "*.jpg;*.jpeg;*.bmp;*.png;*.gif", path, false) && !path.empty()) {
+      if (AskFile(Text(kCmdChangePicture), "*.jpg;*.jpeg;*.bmp;*.png;*.gif", path, false) && !path.empty()) {
         s.SetSkinPicture(caption_, path);
         if (surface_manager_ && surface_manager_->LoadPicture(caption_, path)) skin_picture_ = caption_;
       }
       break;
     }
-    case 618:  // Change Forground Color
-    case 619: {  // Change Background Color
+    case kCmdChangeForegroundColour:
+    case kCmdChangeBackgroundColour: {
       const std::int32_t current = s.SkinColour(caption_, command);
       auto colour = AppDialogs().ChooseColour(current == kNoColour ? 0 : static_cast<std::uint32_t>(current));
       if (colour) s.SetSkinColour(caption_, command, static_cast<std::int32_t>(*colour));
       break;
     }
-    case 557:  // Remove Picture
+    case kCmdRemovePicture:
       s.SetSkinPicture(caption_, "");
       if (surface_manager_) surface_manager_->RemovePicture(caption_);
       skin_picture_ = 0;
       break;
-    case 558: s.SetSkinColour(caption_, 618, kNoColour); break;
-    case 559: s.SetSkinColour(caption_, 619, kNoColour); break;
-    case 572: {  // Load Skin
+    case kCmdRemoveForegroundColour: s.SetSkinColour(caption_, pref::kSkinForeground, kNoColour); break;
+    case kCmdRemoveBackgroundColour: s.SetSkinColour(caption_, pref::kSkinBackground, kNoColour); break;
+    case kCmdLoadSkin: {
       std::string path = s.LanguageFolder() + "*.skn";
-      if (AskFile(Text(572), "*.skn", path, false) && !path.empty()) s.LoadTranslation(path);
+      if (AskFile(Text(kCmdLoadSkin), "*.skn", path, false) && !path.empty()) s.LoadTranslation(path);
       flags |= kResultPageChanged;
       break;
     }
-    case 570: {  // Save Skin As
+    case kCmdSaveSkinAs: {
       std::string path = s.LanguageFolder();
-      if (AskFile(Text(570), "*.skn", path, true) && !path.empty()) {
-        if (!s.SaveTranslation(ForceExtension(path, ".skn"))) ShowMessage(590, 570);
+      if (AskFile(Text(kCmdSaveSkinAs), "*.skn", path, true) && !path.empty()) {
+        if (!s.SaveTranslation(ForceExtension(path, ".skn"))) ShowMessage(kTextError, kCmdSaveSkinAs);
       }
       break;
     }
-    case 637:  // Copy Image to Clipboard
-    case 89:   // Save Image to Disk
+    case kCmdCopyImage:
+    case kCmdSaveImage:
       if (surface_manager_ && SurfaceManager::SkinPictureCommand()) {
         flags = SurfaceManager::SkinPictureCommand()(*surface_manager_, caption_, command);
       }
       break;
-    case 190:  // Reset
+    case kCmdResetSkin:
       s.ResetSkin();
       if (surface_manager_ && skin_picture_) surface_manager_->RemovePicture(skin_picture_);
       skin_picture_ = 0;
@@ -332,8 +351,8 @@ int PushButton::OnMouse(HostWindow* window, std::uint32_t message, int x, int y,
 int PushButton::Paint(PagePainter& painter) {
   if (rect_.IsEmpty()) return 0;
   const bool down = shown_state_ == kDown;
-  const std::int32_t bg = Settings().SkinColour(caption_, 619);
-  const std::int32_t fg = Settings().SkinColour(caption_, 618);
+  const std::int32_t bg = Settings().SkinColour(caption_, pref::kSkinBackground);
+  const std::int32_t fg = Settings().SkinColour(caption_, pref::kSkinForeground);
   const std::uint32_t face = bg == kNoColour ? (down ? 0xFF303848u : 0xFF505868u) : 0xFF000000u | static_cast<std::uint32_t>(bg);
   painter.FillRect(rect_, face);
   painter.FrameRect(rect_, down ? 0xFF202020u : 0xFFC0C0C0u);

@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/file_names.h"
+#include "app/ids.h"
 #include "app/message_box.h"
 #include "app/version.h"
 #include "platform/system.h"
@@ -35,7 +36,7 @@ int RunEntry(const EntryEnvironment& env) {
 
   auto app = std::make_unique<Application>(window.get(), env.surface_manager, env.user_locale, env.root_factory);
   if (!app->Surfaces()) {
-    ShowMessage(590, 411);
+    ShowMessage(kTextError, kTextUnableToRun);
     app.reset();
     window.reset();
     return kExitNoSurfaces;

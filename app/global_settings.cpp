@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "app/ids.h"
 #include "platform/ini_file.h"
 #include "platform/system.h"
 
@@ -144,9 +145,9 @@ bool GlobalSettings::SaveTranslation(const std::string& path) const {
 
 int GlobalSettings::SetLanguage(StringId command) {
   switch (command) {
-    case 646: language_ = kLanguageEnglish; break;
-    case 647: language_ = kLanguageGerman; break;
-    case 125: language_ = user_locale_ & 0x3FF; break;
+    case kCmdLanguageEnglish: language_ = kLanguageEnglish; break;
+    case kCmdLanguageGerman: language_ = kLanguageGerman; break;
+    case kCmdLanguageDefault: language_ = user_locale_ & 0x3FF; break;
     default: return 0;
   }
   // Stored first, so that reading the stored preferences keeps the new choice.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ids.h"
 #include "app/preferences.h"
 #include "app/string_table.h"
 #include "platform/settings_store.h"

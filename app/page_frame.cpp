@@ -1,6 +1,7 @@
 #include "app/page_frame.h"
 
 #include "app/global_settings.h"
+#include "app/ids.h"
 #include "app/surface_manager.h"
 #include "app/version.h"
 #include "platform/page_painter.h"
@@ -21,7 +22,7 @@ std::uint32_t Opaque(std::int32_t rgb, std::uint32_t fallback) {
 }  // namespace
 
 bool PageFrame::ShowTooltip(HostWindow* window, StringId text, const Rect& r) {
-  if (Settings().Flag(312) && window && !r.IsEmpty()) {
+  if (Settings().Flag(pref::kUseToolTips) && window && !r.IsEmpty()) {
     tip_.rect = r;
     tip_.text = text;
     return true;
@@ -32,7 +33,7 @@ bool PageFrame::ShowTooltip(HostWindow* window, StringId text, const Rect& r) {
 }
 
 void PageFrame::TrackMouse(bool is_move) {
-  if (is_move && Settings().Flag(312)) {
+  if (is_move && Settings().Flag(pref::kUseToolTips)) {
     tip_.move_time = TickCount();
     tip_.moving = true;
   } else {
@@ -44,8 +45,8 @@ void PageFrame::Paint(PagePainter& painter, PageSurface& page, SurfaceManager* s
                       const std::function<void(PagePainter&)>& content) const {
   const Rect all{0, 0, page.Width(), page.Height()};
   GlobalSettings& s = Settings();
-  painter.FillRect(all, Opaque(s.SkinColour(555, 619), kPageColour));
-  Surface* background = surfaces ? surfaces->Picture(555) : nullptr;
+  painter.FillRect(all, Opaque(s.SkinColour(kPictureBackground, pref::kSkinBackground), kPageColour));
+  Surface* background = surfaces ? surfaces->Picture(kPictureBackground) : nullptr;
   if (background) {
     DrawPicture(page, *background, 0, 0, all.right, all.bottom - kStatusHeight);
   } else {
@@ -53,13 +54,13 @@ void PageFrame::Paint(PagePainter& painter, PageSurface& page, SurfaceManager* s
     painter.DrawText(Rect{0, 0, all.right, all.bottom - kStatusHeight}, BuildTitle(), 0xFF3A4250u,
                      TextAlign::kCenter, 22);
   }
-  if (Surface* logo = surfaces ? surfaces->Picture(556) : nullptr) {
+  if (Surface* logo = surfaces ? surfaces->Picture(kPictureLogo) : nullptr) {
     DrawPicture(page, *logo, all.right - logo->Width() - 8, 8, logo->Width(), logo->Height());
   }
   if (content) content(painter);
   const Rect status{0, all.bottom - kStatusHeight, all.right, all.bottom};
   painter.FillRect(status, kStatusColour);
-  const bool progress = s.Flag(335) && !status_text_.empty();
+  const bool progress = s.Flag(pref::kShowStatusMessages) && !status_text_.empty();
   painter.DrawText(Rect{status.left + 8, status.top, status.right - 8, status.bottom},
                    progress ? status_text_ : s.Text(help_topic_), 0xFFD0D4DCu);
   if (tip_.text != 0 && !tip_.rect.IsEmpty()) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "app/ids.h"
 #include "app/string_table.h"
 #include "platform/geometry.h"
 #include "platform/host_window.h"
@@ -45,7 +46,7 @@ class PageFrame {
 
  private:
   ToolTip tip_;
-  StringId help_topic_ = 331;
+  StringId help_topic_ = kHelpUseF1;
   std::string status_text_;
 };
 

@@ -1,5 +1,7 @@
 #include "app/preferences.h"
 
+#include "app/ids.h"
+
 #include <cstdio>
 
 namespace corvex {
@@ -70,15 +72,9 @@ class SectionGenerator {
 };
 }  // namespace
 
-const std::vector<StringId>& SkinnedCaptions() {
-  static const std::vector<StringId> kCaptions{1,   387, 367, 207, 368, 369, 342, 343, 356, 357, 358, 370, 359, 360,
-                                               351, 352, 139, 365, 366, 347, 348, 224, 591, 592, 687, 477, 335};
-  return kCaptions;
-}
-
 PrefItem DefaultPreferences(int language) {
   std::vector<PrefItem> controls;
-  for (StringId caption : SkinnedCaptions()) controls.push_back(SkinGroup(caption, true));
+  for (StringId caption : kClipPageCaptions) controls.push_back(SkinGroup(caption, true));
   return Group(pref::kGlobal,
                {
                    Group(pref::kLayout,

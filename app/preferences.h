@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/string_table.h"
+#include "app/ids.h"
 
 namespace corvex {
 
@@ -41,39 +41,15 @@ struct PrefItem {
   bool IsStored() const { return kind != PrefKind::kGroup && kind != PrefKind::kHidden; }
 };
 
-/// The ids of the groups and items the program itself reads.
-namespace pref {
-inline constexpr StringId kGlobal = 561;
-inline constexpr StringId kLayout = 562;
-inline constexpr StringId kOutputInfo = 563;
-inline constexpr StringId kShowStatusMessages = 335;
-inline constexpr StringId kLocatorsInRoot = 475;
-inline constexpr StringId kLocatorsInDetail = 476;
-inline constexpr StringId kInfoInDetail = 485;
-inline constexpr StringId kInfoInArrangement = 486;
-inline constexpr StringId kUseToolTips = 312;
-inline constexpr StringId kExampleProjectMenu = 567;
-inline constexpr StringId kLanguage = 645;
-inline constexpr StringId kWriteTags = 480;
-inline constexpr StringId kQuickMake = 564;
-inline constexpr StringId kOpenWhenMade = 571;
-inline constexpr StringId kComments = 478;
-inline constexpr StringId kCopyright = 479;
-inline constexpr StringId kAuthor = 545;
-// Skin groups: the application pictures and one group per skinnable page control.
-inline constexpr StringId kBackgroundImage = 555;
-inline constexpr StringId kLogoImage = 556;
-inline constexpr StringId kBackgroundDark = 560;
-inline constexpr StringId kHelpBackground = 593;
-inline constexpr StringId kControlSkins = 617;
-// Items of a skin group.
-inline constexpr StringId kSkinPicture = 609;
-inline constexpr StringId kSkinForeground = 618;
-inline constexpr StringId kSkinBackground = 619;
-}  // namespace pref
+/// The push buttons of a clip's page, by caption; each carries a skin group of its own.
+inline constexpr StringId kClipPageCaptions[] = {
+    kCmdImportVideoClip, kCmdNewMediaClip,   kCmdClipInfo,        kCmdClipTypeIcon,   kCmdMuteAudio,
+    kCmdMuteVideo,       kCmdApply,          kCmdUndo,            kCmdVideoFormat,    kCmdAudioFormat,
+    kCmdFrameRate,       kCmdScaleWorkspaceOutput, kCmdMakeAudio, kCmdMakeVideo,      kCmdMakeStart,
+    kCmdMakeEnd,         kCmdStop,           kCmdAddAudioEffect,  kCmdAddVideoEffect, kCmdBackward,
+    kCmdForward,         kCmdEdit,           kCmdHelpHome,        kCmdEmailSupport,   kCmdMessengerSupport,
+    kCmdPreferences,     kSettingShowStatusMessages};
 
-/// The captions of the page controls that carry a skin group of their own.
-const std::vector<StringId>& SkinnedCaptions();
 
 /// The whole tree with its built-in defaults; `language` is the value of the language item.
 PrefItem DefaultPreferences(int language);

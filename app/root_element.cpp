@@ -1,6 +1,7 @@
 #include "app/root_element.h"
 
 #include "app/global_settings.h"
+#include "app/ids.h"
 #include "app/surface_manager.h"
 #include "platform/page_painter.h"
 #include "platform/system.h"
@@ -10,11 +11,11 @@ namespace corvex {
 namespace {
 constexpr int kTimerId = 1;
 constexpr int kTimerPeriodMs = 500;
-constexpr StringId kSkinPictures[] = {555, 560, 556, 593};
+constexpr StringId kSkinPictures[] = {kPictureBackground, kPictureBackgroundDark, kPictureLogo, kPictureHelpBackground};
 }  // namespace
 
 std::string DefaultSkinPicture(StringId picture) {
-  const char* name = picture == 556 ? "corvex.jpg" : picture == 555 ? "corvexpat.jpg" : picture == 593 ? "corvexhelp.jpg" : nullptr;
+  const char* name = picture == kPictureLogo ? "corvex.jpg" : picture == kPictureBackground ? "corvexpat.jpg" : picture == kPictureHelpBackground ? "corvexhelp.jpg" : nullptr;
   if (!name) return {};
   const std::string path = ProgramFolder() + name;
   return FileExists(path) ? path : std::string();
@@ -23,7 +24,7 @@ std::string DefaultSkinPicture(StringId picture) {
 void StartRoot(HostWindow* window, SurfaceManager* surfaces, const std::function<void(StringId)>& report) {
   // Texts and preferences come first, so that the start-up lines from here on are in the user's language.
   Settings().LoadDefaults();
-  for (StringId step : {574, 323, 584}) report(step);
+  for (StringId step : {kTextInitializingRootClip, kTextInitializingWorker, kTextLoadingSkin}) report(step);
   for (StringId picture : kSkinPictures) {
     report(picture);
     std::string path = Settings().SkinPicture(picture);
@@ -32,7 +33,7 @@ void StartRoot(HostWindow* window, SurfaceManager* surfaces, const std::function
     if (!path.empty() && surfaces) surfaces->LoadPicture(picture, path);
   }
   if (window) window->StartTimer(kTimerId, kTimerPeriodMs);
-  report(220);
+  report(kTextDone);
 }
 
 RootElement::RootElement(HostWindow* window, SurfaceManager* surfaces, Application* application,
@@ -40,8 +41,8 @@ RootElement::RootElement(HostWindow* window, SurfaceManager* surfaces, Applicati
   window_ = window;
   SetServices(surfaces, application);
   valid_ = true;
-  caption_ = 331;
-  help_ = 591;
+  caption_ = kHelpUseF1;
+  help_ = kCmdHelpHome;
   StartRoot(window, surfaces, report);
 }
 

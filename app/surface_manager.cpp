@@ -1,5 +1,6 @@
 #include "app/surface_manager.h"
 
+#include "app/ids.h"
 #include "platform/picture_file.h"
 
 namespace corvex {
@@ -7,7 +8,7 @@ namespace corvex {
 std::unique_ptr<SurfaceManager> SurfaceManager::Create(const StartupReporter& report) {
   // The order of the start-up lines follows the services: movie system, drawing surfaces, pictures,
   // plug-ins, network access, surfaces.
-  for (StringId step : {21, 22, 152, 202, 203, 573}) {
+  for (StringId step : {kTextInitializingAvi, kTextInitializingDirectDraw, kTextInitializingPictures, kTextInitializingExportPlugins, kTextInitializingInternet, kTextInitializingSurfaces}) {
     if (report) report(step);
   }
   return std::make_unique<SurfaceManager>();
@@ -37,11 +38,11 @@ bool SurfaceManager::LoadPicture(int key, const std::string& path) {
 bool SurfaceManager::SetPicture(int key, std::unique_ptr<Surface> picture) {
   if (key == 0 || !picture) return false;
   if (pictures_.count(key) == 0 && pictures_.size() >= kMaxPictures) return false;
-  if (key == kBackgroundKey) {
+  if (key == kPictureBackground) {
     // The darkened background sits behind text panels; it follows the background whenever that changes.
     if (auto dark = DuplicateSurface(picture.get()); dark && HalveColours(dark.get())) {
-      if (pictures_.count(kBackgroundDarkKey) != 0 || pictures_.size() < kMaxPictures) {
-        pictures_[kBackgroundDarkKey] = std::move(dark);
+      if (pictures_.count(kPictureBackgroundDark) != 0 || pictures_.size() < kMaxPictures) {
+        pictures_[kPictureBackgroundDark] = std::move(dark);
       }
     }
   }

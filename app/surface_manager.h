@@ -44,8 +44,6 @@ class SurfaceManager {
   using SkinCommand = int (*)(SurfaceManager& pictures, StringId caption, StringId command);
   static SkinCommand& SkinPictureCommand();
 
-  static constexpr int kBackgroundKey = 555;
-  static constexpr int kBackgroundDarkKey = 560;
 
  private:
   std::map<int, std::unique_ptr<Surface>> pictures_;

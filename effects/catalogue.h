@@ -22,10 +22,6 @@ class TimedObject;
 // ---------------------------------------------------------------------------------------------------------
 // Variable ids the algorithms read.
 
-inline constexpr StringId kVarEffectLeft = 53;
-inline constexpr StringId kVarEffectTop = 54;
-inline constexpr StringId kVarEffectRight = 55;
-inline constexpr StringId kVarEffectBottom = 56;
 inline constexpr StringId kVarVolume = 123;
 inline constexpr StringId kVarPan = 150;
 inline constexpr StringId kVarEffectLevel = 74;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "app/global_settings.h"
+#include "app/ids.h"
 #include "model/clip.h"
 #include "model/clip_tables.h"
 #include "platform/surface.h"
@@ -18,9 +19,6 @@
 namespace corvex {
 
 namespace {
-
-constexpr StringId kTypeface = 459;
-constexpr StringId kClipType = 193;
 
 std::int32_t Trunc(double v, std::int32_t lo, std::int32_t hi) {
   if (!(v == v)) return lo;
@@ -45,10 +43,10 @@ class GradientGenerator : public Generator {
   bool Redraw() override {
     const VariableSet& v = clip_.Variables();
     const std::int32_t t = clip_.CurrentTime();
-    const std::uint32_t lt = ColourGroupAt(v, 656, 657, 658, 659, t);
-    const std::uint32_t rt = ColourGroupAt(v, 661, 662, 663, 664, t);
-    const std::uint32_t lb = ColourGroupAt(v, 671, 672, 673, 674, t);
-    const std::uint32_t rb = ColourGroupAt(v, 666, 667, 668, 669, t);
+    const std::uint32_t lt = ColourGroupAt(v, kVarLeftTopRed, kVarLeftTopGreen, kVarLeftTopBlue, kVarLeftTopAlpha, t);
+    const std::uint32_t rt = ColourGroupAt(v, kVarRightTopRed, kVarRightTopGreen, kVarRightTopBlue, kVarRightTopAlpha, t);
+    const std::uint32_t lb = ColourGroupAt(v, kVarLeftBottomRed, kVarLeftBottomGreen, kVarLeftBottomBlue, kVarLeftBottomAlpha, t);
+    const std::uint32_t rb = ColourGroupAt(v, kVarRightBottomRed, kVarRightBottomGreen, kVarRightBottomBlue, kVarRightBottomAlpha, t);
     // The picture depends on nothing but the four corners: draw only when one changed.
     if (drawn_ && lt == last_[0] && rt == last_[1] && lb == last_[2] && rb == last_[3]) return true;
     DrawGradient(clip_.Picture(), lt, rt, lb, rb);
@@ -62,7 +60,7 @@ class GradientGenerator : public Generator {
 
   void AppendInfo(std::string& text) const override {
     char line[600];
-    std::snprintf(line, sizeof line, "%s: %s\n", Text(kClipType).c_str(), Text(kTypeGradient).c_str());
+    std::snprintf(line, sizeof line, "%s: %s\n", Text(kTextClipType).c_str(), Text(kTypeGradient).c_str());
     text += line;
   }
 
@@ -91,19 +89,19 @@ class TextGenerator : public Generator {
     if (!frame) return false;
     const VariableSet& v = clip_.Variables();
     const std::int32_t t = clip_.CurrentTime();
-    const std::uint32_t bg = ColourGroupAt(v, 395, 396, 397, 398, t);
-    const std::uint32_t fg = ColourGroupAt(v, 399, 400, 401, 402, t) & 0x00FFFFFFu;
+    const std::uint32_t bg = ColourGroupAt(v, kVarBackgroundRed, kVarBackgroundGreen, kVarBackgroundBlue, kVarBackgroundAlpha, t);
+    const std::uint32_t fg = ColourGroupAt(v, kVarForegroundRed, kVarForegroundGreen, kVarForegroundBlue, kVarForegroundAlpha, t) & 0x00FFFFFFu;
 
     TextKey key;
     key.text = clip_.Name();
     key.typeface = clip_.MediaPath();
-    const bool has_font = v.FindById(280) >= 0;
+    const bool has_font = v.FindById(kVarFontSize) >= 0;
     if (has_font && !key.text.empty()) {
-      key.height = static_cast<int>(static_cast<std::int64_t>(Trunc(v.ValueAt(280, t), 0, 1 << 20)) *
+      key.height = static_cast<int>(static_cast<std::int64_t>(Trunc(v.ValueAt(kVarFontSize, t), 0, 1 << 20)) *
                                     VerticalDotsPerInch() / 72);
-      key.weight = std::clamp(Trunc(v.ValueAt(281, t) * 999, -1000000, 1000000), 1, 999);
-      key.italic = Trunc(v.ValueAt(388, t) + 0.5, -10, 10);
-      key.underline = Trunc(v.ValueAt(389, t) + 0.5, -10, 10);
+      key.weight = std::clamp(Trunc(v.ValueAt(kVarFontWeight, t) * 999, -1000000, 1000000), 1, 999);
+      key.italic = Trunc(v.ValueAt(kVarItalic, t) + 0.5, -10, 10);
+      key.underline = Trunc(v.ValueAt(kVarUnderlined, t) + 0.5, -10, 10);
     }
     if (!(key == mask_key_) || mask_.isNull()) {
       DrawMask(key, has_font);
@@ -141,22 +139,22 @@ class TextGenerator : public Generator {
     const VariableSet& v = clip_.Variables();
     const std::int32_t t = clip_.CurrentTime();
     char line[700];
-    std::snprintf(line, sizeof line, "%s: %s\n", Text(kClipType).c_str(), Text(kTypeText).c_str());
+    std::snprintf(line, sizeof line, "%s: %s\n", Text(kTextClipType).c_str(), Text(kTypeText).c_str());
     text += line;
-    std::snprintf(line, sizeof line, "%s: \"%s\"\n", Text(kTypeface).c_str(), clip_.MediaPath().c_str());
+    std::snprintf(line, sizeof line, "%s: \"%s\"\n", Text(kTextTypeface).c_str(), clip_.MediaPath().c_str());
     text += line;
-    std::snprintf(line, sizeof line, "\t- %s %d (%s)\n", Text(461).c_str(), Trunc(v.ValueAt(280, t), -1000000, 1000000),
-                  Text(460).c_str());
+    std::snprintf(line, sizeof line, "\t- %s %d (%s)\n", Text(kTextSize).c_str(), Trunc(v.ValueAt(kVarFontSize, t), -1000000, 1000000),
+                  Text(kTextAtCurrent).c_str());
     text += line;
-    std::snprintf(line, sizeof line, "\t- %s %d (%s)\n", Text(462).c_str(),
-                  Trunc(v.ValueAt(281, t) * 999.9, -1000000, 1000000), Text(460).c_str());
+    std::snprintf(line, sizeof line, "\t- %s %d (%s)\n", Text(kTextWeight).c_str(),
+                  Trunc(v.ValueAt(kVarFontWeight, t) * 999.9, -1000000, 1000000), Text(kTextAtCurrent).c_str());
     text += line;
-    if (v.ValueAt(389, t) > 0.9) {
-      std::snprintf(line, sizeof line, "\t- %s (%s)\n", Text(463).c_str(), Text(460).c_str());
+    if (v.ValueAt(kVarUnderlined, t) > 0.9) {
+      std::snprintf(line, sizeof line, "\t- %s (%s)\n", Text(kTextUnderlined).c_str(), Text(kTextAtCurrent).c_str());
       text += line;
     }
-    if (v.ValueAt(388, t) > 0.9) {
-      std::snprintf(line, sizeof line, "\t- %s (%s)\n", Text(464).c_str(), Text(460).c_str());
+    if (v.ValueAt(kVarItalic, t) > 0.9) {
+      std::snprintf(line, sizeof line, "\t- %s (%s)\n", Text(kTextItalic).c_str(), Text(kTextAtCurrent).c_str());
       text += line;
     }
   }

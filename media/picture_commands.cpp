@@ -5,6 +5,7 @@
 
 #include "app/file_names.h"
 #include "app/global_settings.h"
+#include "app/ids.h"
 #include "app/message_box.h"
 #include "app/result_flags.h"
 #include "platform/clipboard.h"
@@ -13,12 +14,6 @@ namespace corvex {
 
 namespace {
 
-constexpr StringId kCopyComposite = 643;
-constexpr StringId kCopySourceFrame = 644;
-constexpr StringId kSaveComposite = 649;
-constexpr StringId kSaveSourceFrame = 650;
-constexpr StringId kCopyImage = 637;
-constexpr StringId kSaveImage = 89;
 constexpr char kBmpPattern[] = "*.bmp";
 
 /// Asks for a file name to save under; empty when the user cancelled.
@@ -43,20 +38,20 @@ bool CopySurfaceToClipboard(Surface* surface) {
 }
 
 bool IsPictureCommand(StringId command) {
-  return command == kCopyComposite || command == kCopySourceFrame || command == kSaveComposite ||
-         command == kSaveSourceFrame;
+  return command == kCmdCopyComposite || command == kCmdCopySourceFrame || command == kCmdSaveComposite ||
+         command == kCmdSaveSourceFrame;
 }
 
 int RunPictureCommand(Clip& arrangement, StringId command) {
   if (!IsPictureCommand(command)) return 0;
   Clip* current = arrangement.CurrentClip();
   if (!arrangement.IsContainer() || arrangement.SubClipCount() < 1 || !current) return 0;
-  const bool composite = command == kCopyComposite || command == kSaveComposite;
+  const bool composite = command == kCmdCopyComposite || command == kCmdSaveComposite;
   Surface* picture = composite ? arrangement.FrameBuffer(0) : current->Picture();
   if (!picture) return 0;
   // The worker composes into these surfaces; read them only while it rests.
   arrangement.WaitForWorker();
-  if (command == kCopyComposite || command == kCopySourceFrame) {
+  if (command == kCmdCopyComposite || command == kCmdCopySourceFrame) {
     CopySurfaceToClipboard(picture);
     return kResultRedraw;
   }
@@ -66,7 +61,7 @@ int RunPictureCommand(Clip& arrangement, StringId command) {
 }
 
 bool IsSkinPictureCommand(StringId command) {
-  return command == kCopyImage || command == kSaveImage;
+  return command == kCmdCopyImage || command == kCmdSaveImage;
 }
 
 int RunSkinPictureCommand(SurfaceManager& pictures, StringId caption, StringId command, const Rect& picture_rect) {
@@ -76,7 +71,7 @@ int RunSkinPictureCommand(SurfaceManager& pictures, StringId caption, StringId c
   const Rect cut = picture_rect.IsEmpty() ? Rect{0, 0, picture->Width(), picture->Height()} : picture_rect;
   std::unique_ptr<Surface> crop = CropSurface(picture, cut.left, cut.top, cut.right, cut.bottom);
   if (!crop) return 0;
-  if (command == kCopyImage) {
+  if (command == kCmdCopyImage) {
     CopySurfaceToClipboard(crop.get());
     return kResultRedraw;
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/global_settings.h"
+#include "app/ids.h"
 #include "app/root_element.h"
 #include "app/time_math.h"
 

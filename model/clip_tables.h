@@ -4,28 +4,19 @@
 #include <cstdint>
 #include <span>
 
-#include "app/string_table.h"
+#include "app/ids.h"
 #include "model/variable.h"
 
 namespace corvex {
 
-inline constexpr StringId kTypeSubArrangement = 412;
-inline constexpr StringId kTypeText = 172;
-inline constexpr StringId kTypeGradient = 568;
 /// The effect types that shape what a clip shows (its opacity and colours) and what it sounds like; a
 /// loaded clip's page opens on the last of them.
-inline constexpr StringId kOpacityEffectTypes[] = {103, 111, 182, 106};
-inline constexpr StringId kVolumeEffectTypes[] = {142};
-inline constexpr StringId kDefaultVideoFormat = 82;
-inline constexpr StringId kDefaultAudioFormat = 95;
-inline constexpr StringId kDefaultFrameRate = 134;
+inline constexpr StringId kOpacityEffectTypes[] = {kEffectOpacity, kEffectMapper, kEffectExtraOutput, kEffectAdjuster};
+inline constexpr StringId kVolumeEffectTypes[] = {kEffectVolumePan};
+inline constexpr StringId kDefaultVideoFormat = kVideo320x240;
+inline constexpr StringId kDefaultAudioFormat = kAudio16BitStereo44k;
+inline constexpr StringId kDefaultFrameRate = kRate15Fps;
 
-/// Variable ids the renderers and the page read from clips.
-inline constexpr StringId kVarSourceRect = 422;
-inline constexpr StringId kVarDestRect = 423;
-inline constexpr StringId kVarClipVariables = 425;
-inline constexpr StringId kVarClipTimeMapper = 231;
-inline constexpr StringId kVarPreEffectOpacity = 554;
 
 struct VideoFormat {
   StringId id;
@@ -34,8 +25,8 @@ struct VideoFormat {
 };
 /// Video formats in chooser order.
 inline constexpr VideoFormat kVideoFormats[] = {
-    {80, 160, 120}, {81, 240, 180}, {82, 320, 240}, {639, 352, 240}, {640, 352, 288}, {83, 400, 300},
-    {84, 480, 360}, {85, 640, 480}, {86, 800, 600}, {321, 720, 480}, {320, 720, 576}};
+    {kVideo160x120, 160, 120}, {kVideo240x180, 240, 180}, {kVideo320x240, 320, 240}, {kVideo352x240, 352, 240}, {kVideo352x288, 352, 288}, {kVideo400x300, 400, 300},
+    {kVideo480x360, 480, 360}, {kVideo640x480, 640, 480}, {kVideo800x600, 800, 600}, {kVideoDvNtsc, 720, 480}, {kVideoDvPal, 720, 576}};
 /// The size of a video format; 320 × 240 for an unknown id.
 VideoFormat VideoFormatSize(StringId id);
 
@@ -44,8 +35,8 @@ struct FrameRate {
   int fps;
 };
 /// Frame rates in chooser order.
-inline constexpr FrameRate kFrameRates[] = {{128, 1},  {129, 2},  {132, 5},  {133, 10}, {134, 15},
-                                            {137, 20}, {638, 24}, {135, 25}, {136, 30}};
+inline constexpr FrameRate kFrameRates[] = {{kRate1Fps, 1},  {kRate2Fps, 2},  {kRate5Fps, 5},  {kRate10Fps, 10}, {kRate15Fps, 15},
+                                            {kRate20Fps, 20}, {kRate24Fps, 24}, {kRate25Fps, 25}, {kRate30Fps, 30}};
 /// Frames per second of a frame-rate id; 10 for an unknown id.
 int FramesPerSecond(StringId id);
 
@@ -56,24 +47,24 @@ struct AudioFormat {
   int samples_per_second;
 };
 /// Audio formats in chooser order.
-inline constexpr AudioFormat kAudioFormats[] = {{93, 8, 1, 11025},  {92, 8, 2, 11025},  {121, 8, 1, 22050},
-                                                {120, 8, 2, 22050}, {91, 16, 1, 22050}, {90, 16, 2, 22050},
-                                                {122, 16, 1, 44100}, {95, 16, 2, 44100}};
-/// The audio format of an id; an unknown id counts as 93.
+inline constexpr AudioFormat kAudioFormats[] = {{kAudio8BitMono11k, 8, 1, 11025},  {kAudio8BitStereo11k, 8, 2, 11025},  {kAudio8BitMono22k, 8, 1, 22050},
+                                                {kAudio8BitStereo22k, 8, 2, 22050}, {kAudio16BitMono22k, 16, 1, 22050}, {kAudio16BitStereo22k, 16, 2, 22050},
+                                                {kAudio16BitMono44k, 16, 1, 44100}, {kAudio16BitStereo44k, 16, 2, 44100}};
+/// The audio format of an id; an unknown id counts as 8 bits, mono, 11,025 Hz.
 AudioFormat AudioFormatOf(StringId id);
 bool IsKnownAudioFormat(StringId id);
 
 /// The source and destination rectangle groups every picture clip declares.
 inline constexpr VariableDecl kRectangleVariables[] = {
-    {"IDS_SRC_RECT", 422, 0, 0, 0, -1, -1, kVarHeading},  {"IDS_SRC_L", 45, 0, 1, 0, -1, -1, kVarOrdinary},
-    {"IDS_SRC_T", 46, 0, 1, 0, -1, -1, kVarOrdinary},     {"IDS_SRC_R", 47, 0, 1, 1, -1, -1, kVarOrdinary},
-    {"IDS_SRC_B", 48, 0, 1, 1, -1, -1, kVarOrdinary},     {"IDS_DST_RECT", 423, 0, 0, 0, -1, -1, kVarHeading},
-    {"IDS_DST_L", 49, -20, 20, 0, -1, -1, kVarOrdinary},  {"IDS_DST_T", 50, -20, 20, 0, -1, -1, kVarOrdinary},
-    {"IDS_DST_R", 51, -20, 20, 1, -1, -1, kVarOrdinary},  {"IDS_DST_B", 52, -20, 20, 1, -1, -1, kVarOrdinary},
+    {"IDS_SRC_RECT", kHeadingSourceRectangle, 0, 0, 0, -1, -1, kVarHeading},  {"IDS_SRC_L", kVarSourceLeft, 0, 1, 0, -1, -1, kVarOrdinary},
+    {"IDS_SRC_T", kVarSourceTop, 0, 1, 0, -1, -1, kVarOrdinary},     {"IDS_SRC_R", kVarSourceRight, 0, 1, 1, -1, -1, kVarOrdinary},
+    {"IDS_SRC_B", kVarSourceBottom, 0, 1, 1, -1, -1, kVarOrdinary},     {"IDS_DST_RECT", kHeadingDestinationRectangle, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_DST_L", kVarDestLeft, -20, 20, 0, -1, -1, kVarOrdinary},  {"IDS_DST_T", kVarDestTop, -20, 20, 0, -1, -1, kVarOrdinary},
+    {"IDS_DST_R", kVarDestRight, -20, 20, 1, -1, -1, kVarOrdinary},  {"IDS_DST_B", kVarDestBottom, -20, 20, 1, -1, -1, kVarOrdinary},
 };
-inline constexpr VariableDecl kClipVariablesHeading = {"IDS_CLIP_VARS", 425, 0, 0, 0, -1, -1, kVarHeading};
-inline constexpr VariableDecl kClipTimeMapperDecl = {"IDS_CLIPTIMEMAPPER", 231, 0, 1, 0, -1, -1, kVarOrdinary};
-inline constexpr VariableDecl kPreEffectOpacityDecl = {"IDS_START_OPACITY", 554, -1, 1, 1, -1, -1, kVarOrdinary};
+inline constexpr VariableDecl kClipVariablesHeading = {"IDS_CLIP_VARS", kHeadingClipVariables, 0, 0, 0, -1, -1, kVarHeading};
+inline constexpr VariableDecl kClipTimeMapperDecl = {"IDS_CLIPTIMEMAPPER", kVarClipTimeMapper, 0, 1, 0, -1, -1, kVarOrdinary};
+inline constexpr VariableDecl kPreEffectOpacityDecl = {"IDS_START_OPACITY", kVarPreEffectOpacity, -1, 1, 1, -1, -1, kVarOrdinary};
 
 /// Colour components carry their channel's colour in the panel (0x00BBGGRR).
 inline constexpr std::int32_t kPanelRed = 0x0000FF;
@@ -82,49 +73,49 @@ inline constexpr std::int32_t kPanelBlue = 0xFF0000;
 
 /// What a text clip declares after the clip variables, in order.
 inline constexpr VariableDecl kTextVariables[] = {
-    {"IDS_COLOR_FG", 394, 0, 0, 0, -1, -1, kVarHeading},
-    {"IDS_COLOR_FG_R", 399, 0, 1, 1, kPanelRed, -1, kVarOrdinary},
-    {"IDS_COLOR_FG_G", 400, 0, 1, 1, kPanelGreen, -1, kVarOrdinary},
-    {"IDS_COLOR_FG_B", 401, 0, 1, 1, kPanelBlue, -1, kVarOrdinary},
-    {"IDS_COLOR_FG_A", 402, 0, 1, 1, -1, -1, kVarOrdinary},
-    {"IDS_COLOR_BG", 393, 0, 0, 0, -1, -1, kVarHeading},
-    {"IDS_COLOR_BG_R", 395, 0, 1, 0, kPanelRed, -1, kVarOrdinary},
-    {"IDS_COLOR_BG_G", 396, 0, 1, 0, kPanelGreen, -1, kVarOrdinary},
-    {"IDS_COLOR_BG_B", 397, 0, 1, 0, kPanelBlue, -1, kVarOrdinary},
-    {"IDS_COLOR_BG_A", 398, 0, 1, 0, -1, -1, kVarOrdinary},
-    {"IDS_STR_FONTVARS", 426, 0, 0, 0, -1, -1, kVarHeading},
-    {"IDS_STR_FONTSIZE", 280, 5, 500, 32, -1, -1, kVarOrdinary},
-    {"IDS_STR_FONTWEIGHT", 281, 0, 1, 0.5, -1, -1, kVarOrdinary},
-    {"IDS_STR_ITALIC", 388, 0, 1, 0, -1, -1, kVarSwitch},
-    {"IDS_STR_UNDERLINE", 389, 0, 1, 0, -1, -1, kVarSwitch},
-    {"IDS_STR_SHADOWVARS", 427, 0, 0, 0, -1, -1, kVarHeading},
-    {"IDS_STR_SDIST", 390, 0, 1, 0.02, -1, -1, kVarOrdinary},
-    {"IDS_STR_SANG", 391, -1, 1, 0, -1, -1, kVarOrdinary},
-    {"IDS_STR_SINS", 392, 0, 1, 0, -1, -1, kVarOrdinary},
+    {"IDS_COLOR_FG", kHeadingForegroundColour, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_COLOR_FG_R", kVarForegroundRed, 0, 1, 1, kPanelRed, -1, kVarOrdinary},
+    {"IDS_COLOR_FG_G", kVarForegroundGreen, 0, 1, 1, kPanelGreen, -1, kVarOrdinary},
+    {"IDS_COLOR_FG_B", kVarForegroundBlue, 0, 1, 1, kPanelBlue, -1, kVarOrdinary},
+    {"IDS_COLOR_FG_A", kVarForegroundAlpha, 0, 1, 1, -1, -1, kVarOrdinary},
+    {"IDS_COLOR_BG", kHeadingBackgroundColour, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_COLOR_BG_R", kVarBackgroundRed, 0, 1, 0, kPanelRed, -1, kVarOrdinary},
+    {"IDS_COLOR_BG_G", kVarBackgroundGreen, 0, 1, 0, kPanelGreen, -1, kVarOrdinary},
+    {"IDS_COLOR_BG_B", kVarBackgroundBlue, 0, 1, 0, kPanelBlue, -1, kVarOrdinary},
+    {"IDS_COLOR_BG_A", kVarBackgroundAlpha, 0, 1, 0, -1, -1, kVarOrdinary},
+    {"IDS_STR_FONTVARS", kHeadingFont, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_STR_FONTSIZE", kVarFontSize, 5, 500, 32, -1, -1, kVarOrdinary},
+    {"IDS_STR_FONTWEIGHT", kVarFontWeight, 0, 1, 0.5, -1, -1, kVarOrdinary},
+    {"IDS_STR_ITALIC", kVarItalic, 0, 1, 0, -1, -1, kVarSwitch},
+    {"IDS_STR_UNDERLINE", kVarUnderlined, 0, 1, 0, -1, -1, kVarSwitch},
+    {"IDS_STR_SHADOWVARS", kHeadingShadow, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_STR_SDIST", kVarShadowDistance, 0, 1, 0.02, -1, -1, kVarOrdinary},
+    {"IDS_STR_SANG", kVarShadowAngle, -1, 1, 0, -1, -1, kVarOrdinary},
+    {"IDS_STR_SINS", kVarShadowInside, 0, 1, 0, -1, -1, kVarOrdinary},
 };
 
 /// What a gradient clip declares: four corner colours, each a heading and its components.
 inline constexpr VariableDecl kGradientVariables[] = {
-    {"IDS_COLOR_LT", 655, 0, 0, 0, -1, -1, kVarHeading},
-    {"IDS_COLOR_LT_R", 656, 0, 1, 1, kPanelRed, -1, kVarOrdinary},
-    {"IDS_COLOR_LT_G", 657, 0, 1, 1, kPanelGreen, -1, kVarOrdinary},
-    {"IDS_COLOR_LT_B", 658, 0, 1, 1, kPanelBlue, -1, kVarOrdinary},
-    {"IDS_COLOR_LT_A", 659, 0, 1, 1, -1, -1, kVarOrdinary},
-    {"IDS_COLOR_LB", 670, 0, 0, 0, -1, -1, kVarHeading},
-    {"IDS_COLOR_LB_R", 671, 0, 1, 1, kPanelRed, -1, kVarOrdinary},
-    {"IDS_COLOR_LB_G", 672, 0, 1, 0, kPanelGreen, -1, kVarOrdinary},
-    {"IDS_COLOR_LB_B", 673, 0, 1, 0, kPanelBlue, -1, kVarOrdinary},
-    {"IDS_COLOR_LB_A", 674, 0, 1, 1, -1, -1, kVarOrdinary},
-    {"IDS_COLOR_RT", 660, 0, 0, 0, -1, -1, kVarHeading},
-    {"IDS_COLOR_RT_R", 661, 0, 1, 0, kPanelRed, -1, kVarOrdinary},
-    {"IDS_COLOR_RT_G", 662, 0, 1, 1, kPanelGreen, -1, kVarOrdinary},
-    {"IDS_COLOR_RT_B", 663, 0, 1, 0, kPanelBlue, -1, kVarOrdinary},
-    {"IDS_COLOR_RT_A", 664, 0, 1, 1, -1, -1, kVarOrdinary},
-    {"IDS_COLOR_RB", 665, 0, 0, 0, -1, -1, kVarHeading},
-    {"IDS_COLOR_RB_R", 666, 0, 1, 0, kPanelRed, -1, kVarOrdinary},
-    {"IDS_COLOR_RB_G", 667, 0, 1, 0, kPanelGreen, -1, kVarOrdinary},
-    {"IDS_COLOR_RB_B", 668, 0, 1, 1, kPanelBlue, -1, kVarOrdinary},
-    {"IDS_COLOR_RB_A", 669, 0, 1, 1, -1, -1, kVarOrdinary},
+    {"IDS_COLOR_LT", kHeadingLeftTopColour, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_COLOR_LT_R", kVarLeftTopRed, 0, 1, 1, kPanelRed, -1, kVarOrdinary},
+    {"IDS_COLOR_LT_G", kVarLeftTopGreen, 0, 1, 1, kPanelGreen, -1, kVarOrdinary},
+    {"IDS_COLOR_LT_B", kVarLeftTopBlue, 0, 1, 1, kPanelBlue, -1, kVarOrdinary},
+    {"IDS_COLOR_LT_A", kVarLeftTopAlpha, 0, 1, 1, -1, -1, kVarOrdinary},
+    {"IDS_COLOR_LB", kHeadingLeftBottomColour, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_COLOR_LB_R", kVarLeftBottomRed, 0, 1, 1, kPanelRed, -1, kVarOrdinary},
+    {"IDS_COLOR_LB_G", kVarLeftBottomGreen, 0, 1, 0, kPanelGreen, -1, kVarOrdinary},
+    {"IDS_COLOR_LB_B", kVarLeftBottomBlue, 0, 1, 0, kPanelBlue, -1, kVarOrdinary},
+    {"IDS_COLOR_LB_A", kVarLeftBottomAlpha, 0, 1, 1, -1, -1, kVarOrdinary},
+    {"IDS_COLOR_RT", kHeadingRightTopColour, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_COLOR_RT_R", kVarRightTopRed, 0, 1, 0, kPanelRed, -1, kVarOrdinary},
+    {"IDS_COLOR_RT_G", kVarRightTopGreen, 0, 1, 1, kPanelGreen, -1, kVarOrdinary},
+    {"IDS_COLOR_RT_B", kVarRightTopBlue, 0, 1, 0, kPanelBlue, -1, kVarOrdinary},
+    {"IDS_COLOR_RT_A", kVarRightTopAlpha, 0, 1, 1, -1, -1, kVarOrdinary},
+    {"IDS_COLOR_RB", kHeadingRightBottomColour, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_COLOR_RB_R", kVarRightBottomRed, 0, 1, 0, kPanelRed, -1, kVarOrdinary},
+    {"IDS_COLOR_RB_G", kVarRightBottomGreen, 0, 1, 0, kPanelGreen, -1, kVarOrdinary},
+    {"IDS_COLOR_RB_B", kVarRightBottomBlue, 0, 1, 1, kPanelBlue, -1, kVarOrdinary},
+    {"IDS_COLOR_RB_A", kVarRightBottomAlpha, 0, 1, 1, -1, -1, kVarOrdinary},
 };
 
 /// The colour of a colour group at time `t`: each component clamped to [0, 1], times 255, truncated;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <span>
 
+#include "app/ids.h"
 #include "model/clip.h"
 #include "model/record_io.h"
 

@@ -4,13 +4,14 @@
 #include <cstdio>
 
 #include "app/global_settings.h"
+#include "app/ids.h"
 #include "app/message_box.h"
 
 namespace corvex {
 
 namespace {
-constexpr StringId kGridCaption = 636;
-constexpr StringId kControlCaptions[5] = {336, 338, 635, 337, 339};
+constexpr StringId kGridCaption = kCmdMusicTimeChange;
+constexpr StringId kControlCaptions[5] = {kCmdBeatsPerMinute, kCmdUnitSize, kCmdGridSlash, kCmdUnitsPerBar, kCmdQuantize};
 constexpr int kUnitSizes[] = {1, 2, 4, 8, 16, 32, 64};
 constexpr int kUnitsPerBar[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 }  // namespace
@@ -34,23 +35,23 @@ double TimeGrid::Step() const {
   const double bpm = settings_.beats_per_minute;
   const double beat = std::isfinite(bpm) && bpm >= 1.0 ? 60000.0 / bpm : 1000.0;
   switch (settings_.quantize) {
-    case 159: return 10;
-    case 634: return 1000.0 / 30;
-    case 633: return 40;
-    case 632: return 1000.0 / 24;
-    case 631: return 50;
-    case 588: return 1000.0 / 15;
-    case 160: return 100;
-    case 161: return 1000;
-    case 162:
+    case kQuantizeSec100: return 10;
+    case kQuantizeSec30: return 1000.0 / 30;
+    case kQuantizeSec25: return 40;
+    case kQuantizeSec24: return 1000.0 / 24;
+    case kQuantizeSec20: return 50;
+    case kQuantizeSec15: return 1000.0 / 15;
+    case kQuantizeSec10: return 100;
+    case kQuantizeSecond: return 1000;
+    case kQuantizeBar:
       // A unit size of 0 can only come from a damaged file; the bar then counts as quarter notes.
       return beat * settings_.units_per_bar * 4 / (settings_.unit_size != 0 ? settings_.unit_size : 4);
-    case 163: return beat * 2;
-    case 164: return beat;
-    case 165: return beat * 0.5;
-    case 166: return beat * 0.25;
-    case 167: return beat * 0.125;
-    case 168: return beat * 0.0625;
+    case kQuantizeHalf: return beat * 2;
+    case kQuantizeQuarter: return beat;
+    case kQuantizeEighth: return beat * 0.5;
+    case kQuantizeSixteenth: return beat * 0.25;
+    case kQuantize32nd: return beat * 0.125;
+    case kQuantize64th: return beat * 0.0625;
     default: return 100;
   }
 }
@@ -81,7 +82,7 @@ void TimeGrid::Revert() {
 }
 
 int TimeGrid::ChangeTempo() {
-  auto entered = AppDialogs().AskNumber(Text(336), Text(336), settings_.beats_per_minute, 10.0, 240.0);
+  auto entered = AppDialogs().AskNumber(Text(kCmdBeatsPerMinute), Text(kCmdBeatsPerMinute), settings_.beats_per_minute, 10.0, 240.0);
   if (!entered) return 0;
   double bpm = *entered;
   if (bpm < 10.0) bpm = 10.0;
@@ -112,10 +113,10 @@ int TimeGrid::ChooseFromMenu(std::int32_t* field, const int* values, std::size_t
 bool TimeGrid::OnCommand(HostWindow* window, StringId command, int* out_flags) {
   int flags = 0;
   switch (command) {
-    case 336: flags = ChangeTempo(); break;
-    case 337: flags = ChooseFromMenu(&settings_.units_per_bar, kUnitsPerBar, std::size(kUnitsPerBar), false); break;
-    case 338: flags = ChooseFromMenu(&settings_.unit_size, kUnitSizes, std::size(kUnitSizes), false); break;
-    case 339:
+    case kCmdBeatsPerMinute: flags = ChangeTempo(); break;
+    case kCmdUnitsPerBar: flags = ChooseFromMenu(&settings_.units_per_bar, kUnitsPerBar, std::size(kUnitsPerBar), false); break;
+    case kCmdUnitSize: flags = ChooseFromMenu(&settings_.unit_size, kUnitSizes, std::size(kUnitSizes), false); break;
+    case kCmdQuantize:
       flags = ChooseFromMenu(&settings_.quantize, kQuantizeModes, std::size(kQuantizeModes), true);
       break;
     default: return Control::OnCommand(window, command, out_flags);

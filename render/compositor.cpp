@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/global_settings.h"
+#include "app/ids.h"
 #include "effects/effect.h"
 #include "model/clip.h"
 #include "render/blend.h"
@@ -13,12 +14,6 @@
 namespace corvex {
 
 namespace {
-
-constexpr StringId kProcessing = 211;
-constexpr StringId kReadingFrame = 212;
-constexpr StringId kDrawingFrame = 213;
-constexpr StringId kAddingToDestination = 214;
-constexpr StringId kMakingOpaque = 215;
 
 std::int32_t TruncToInt(double v) {
   if (!(v == v)) return 0;  // NaN: no edge at all
@@ -45,21 +40,21 @@ bool WellFormed(const UnitRect& r) {
 /// ordinary composition formats nothing.
 class Progress {
  public:
-  explicit Progress(Clip& arrangement) : status_(RenderStateOf(arrangement)), on_(Settings().Flag(335)) {}
+  explicit Progress(Clip& arrangement) : status_(RenderStateOf(arrangement)), on_(Settings().Flag(pref::kShowStatusMessages)) {}
   void ForClip(const corvex::Clip& clip) {
     if (!on_) return;
-    std::snprintf(buffer_, sizeof buffer_, "%s: %s", Text(kProcessing).c_str(), clip.Name().c_str());
+    std::snprintf(buffer_, sizeof buffer_, "%s: %s", Text(kTextProcessing).c_str(), clip.Name().c_str());
     status_.SetStatus(buffer_);
   }
   void Step(StringId step, const corvex::Clip& clip) {
     if (!on_) return;
-    std::snprintf(buffer_, sizeof buffer_, "%s: %s %s", Text(kProcessing).c_str(), Text(step).c_str(),
+    std::snprintf(buffer_, sizeof buffer_, "%s: %s %s", Text(kTextProcessing).c_str(), Text(step).c_str(),
                   clip.Name().c_str());
     status_.SetStatus(buffer_);
   }
   void Master(StringId effect_type) {
     if (!on_) return;
-    std::snprintf(buffer_, sizeof buffer_, "%s: -> Master -> %s", Text(kProcessing).c_str(), Text(effect_type).c_str());
+    std::snprintf(buffer_, sizeof buffer_, "%s: -> Master -> %s", Text(kTextProcessing).c_str(), Text(effect_type).c_str());
     status_.SetStatus(buffer_);
   }
 
@@ -157,8 +152,8 @@ bool HasActiveContent(const Clip& clip) {
 
 int DrawClip(Clip& clip, Clip& parent, int flags) {
   if (!IsActiveClip(clip) || !clip.ActiveAt(parent.CurrentTime())) return 0;
-  const UnitRect S = RectOf(clip, 45, 46, 47, 48);
-  const UnitRect D = RectOf(clip, 49, 50, 51, 52);
+  const UnitRect S = RectOf(clip, kVarSourceLeft, kVarSourceTop, kVarSourceRight, kVarSourceBottom);
+  const UnitRect D = RectOf(clip, kVarDestLeft, kVarDestTop, kVarDestRight, kVarDestBottom);
   Progress progress(parent);
 
   // Refresh the source frame.
@@ -168,7 +163,7 @@ int DrawClip(Clip& clip, Clip& parent, int flags) {
     const std::int32_t s = MapClipTime(clip);
     ClipRenderState& state = RenderStateOf(clip);
     if (s != state.last_source_time) {
-      progress.Step(kReadingFrame, clip);
+      progress.Step(kTextReadingFrame, clip);
       // The readers arrive with the media layer; the time is remembered whether or not a frame came.
       state.last_source_time = s;
     }
@@ -179,7 +174,7 @@ int DrawClip(Clip& clip, Clip& parent, int flags) {
   if (!picture) return 0;
 
   if (clip.VideoEffects().Count() == 0) {
-    progress.Step(kDrawingFrame, clip);
+    progress.Step(kTextDrawingFrame, clip);
     RenderStateOf(clip).work = clip.FrameRect();
     // The opacity shift applies to this frame's drawing only; the source frame keeps its own alpha.
     const int k = clip.IsContainer() ? 0 : AlphaShiftOf(clip.GetValue(kVarPreEffectOpacity));
@@ -200,7 +195,7 @@ int DrawClip(Clip& clip, Clip& parent, int flags) {
   Surface* cur = parent.FrameBuffer(kWorkSurfaceB);
   Surface* spare = parent.FrameBuffer(kWorkSurfaceA);
   BlendStretch(picture, src, cur, work, false);
-  progress.Step(kMakingOpaque, clip);
+  progress.Step(kTextMakingOpaque, clip);
   ShiftAlphaRect(cur, AlphaShiftOf(clip.GetValue(kVarPreEffectOpacity)), work);
 
   bool preview_done = false;
@@ -208,15 +203,15 @@ int DrawClip(Clip& clip, Clip& parent, int flags) {
   const int count = clip.VideoEffects().Count();
   for (int i = 0; i < count; ++i) {
     auto* effect = static_cast<Effect*>(clip.VideoEffects().At(i));
-    const UnitRect evaluated = RectOf(*effect, 53, 54, 55, 56);
+    const UnitRect evaluated = RectOf(*effect, kVarEffectLeft, kVarEffectTop, kVarEffectRight, kVarEffectBottom);
     bool area_ok = false;
     const Rect area = ToPixelRect(IntersectUnit(evaluated), work.Width(), work.Height(), &area_ok);
     if (area_ok) {
       progress.Step(effect->Type(), clip);
       CopyRect(cur, spare, work);
       effect->Process(cur, spare, area.left, area.top, area.right, area.bottom);
-      if (effect->Type() == kExtraOutputType) {
-        PlaceClipPicture(clip, spare, evaluated, RectOf(*effect, 49, 50, 51, 52), parent, true);
+      if (effect->Type() == kEffectExtraOutput) {
+        PlaceClipPicture(clip, spare, evaluated, RectOf(*effect, kVarDestLeft, kVarDestTop, kVarDestRight, kVarDestBottom), parent, true);
         extra_drawn = true;
       } else {
         std::swap(cur, spare);
@@ -232,7 +227,7 @@ int DrawClip(Clip& clip, Clip& parent, int flags) {
       preview_done = true;
     }
   }
-  progress.Step(kAddingToDestination, clip);
+  progress.Step(kTextAddingToDestination, clip);
   if (!extra_drawn) PlaceClipPicture(clip, cur, UnitRect{}, D, parent, true);
   return 1;
 }
@@ -261,7 +256,7 @@ int ComposeArrangement(Clip& a, int flags) {
     Surface* spare = a.FrameBuffer(kWorkSurfaceB);
     for (int i = 0; i < a.VideoEffects().Count(); ++i) {
       auto* effect = static_cast<Effect*>(a.VideoEffects().At(i));
-      if (effect->Type() == kExtraOutputType) continue;
+      if (effect->Type() == kEffectExtraOutput) continue;
       progress.Master(effect->Type());
       CopySurface(cur, spare);
       effect->Process(cur, spare, frame.left, frame.top, frame.right, frame.bottom);

@@ -1,4 +1,6 @@
 // Build-time tool: writes the bundled example project from code, so no binary project lives in the tree.
+#include "app/ids.h"
+#include "effects/catalogue.h"
 #include "media/generators.h"
 #include "model/clip.h"
 #include "model/media_parts.h"
@@ -24,29 +26,29 @@ int main(int argc, char** argv) {
   MakeGenerator(*t, kTypeText);
   t->SetName("Corvex");
   VariableSet& tv = t->Variables();
-  tv.SetKey(280, 0, 120);
-  for (auto [id, v] : {std::pair{395, 0.08}, {396, 0.10}, {397, 0.25}, {398, 1.0}, {46, 0.3}, {48, 0.7},
-                       {49, 0.1}, {50, 0.08}, {51, 0.9}, {52, 0.4}}) {
+  tv.SetKey(kVarFontSize, 0, 120);
+  for (auto [id, v] : {std::pair{kVarBackgroundRed, 0.08}, {kVarBackgroundGreen, 0.10}, {kVarBackgroundBlue, 0.25}, {kVarBackgroundAlpha, 1.0}, {kVarSourceTop, 0.3}, {kVarSourceBottom, 0.7},
+                       {kVarDestLeft, 0.1}, {kVarDestTop, 0.08}, {kVarDestRight, 0.9}, {kVarDestBottom, 0.4}}) {
     tv.SetKey(id, 0, v);
   }
-  tv.SetKey(401, 10000, 0.2);  // the title turns yellow over the ten seconds
+  tv.SetKey(kVarForegroundBlue, 10000, 0.2);  // the title turns yellow over the ten seconds
   root->AddSubClip(std::move(t));
-  auto sub = Clip::MakeContainer(); sub->SetType(412); sub->DeclareClipVariables(true); sub->SetName("inner");
+  auto sub = Clip::MakeContainer(); sub->SetType(kTypeSubArrangement); sub->DeclareClipVariables(true); sub->SetName("inner");
   auto g2 = std::make_unique<Clip>(); MakeGenerator(*g2, kTypeGradient);
-  for (StringId id : {656,657,658}) g2->Variables().SetKey(id, 0, 0.1);
+  for (StringId id : {kVarLeftTopRed,kVarLeftTopGreen,kVarLeftTopBlue}) g2->Variables().SetKey(id, 0, 0.1);
   sub->AddSubClip(std::move(g2));
-  sub->Variables().SetKey(49, 0, 0.6); sub->Variables().SetKey(50, 0, 0.6); sub->Variables().SetKey(51, 0, 0.95); sub->Variables().SetKey(52, 0, 0.95);
+  sub->Variables().SetKey(kVarDestLeft, 0, 0.6); sub->Variables().SetKey(kVarDestTop, 0, 0.6); sub->Variables().SetKey(kVarDestRight, 0, 0.95); sub->Variables().SetKey(kVarDestBottom, 0, 0.95);
   root->AddSubClip(std::move(sub));
   root->SubClip(2)->Record().track = 0;
   // The inner arrangement fades in, and the whole picture goes from grey to full colour (a master effect).
   Clip* inner = root->SubClip(2);
-  auto fade = Factories().video_effect(103, inner, nullptr, nullptr);
-  fade->Variables().SetKey(104, 0, -1.0);
-  fade->Variables().SetKey(104, 3000, 0.0);
+  auto fade = Factories().video_effect(kEffectOpacity, inner, nullptr, nullptr);
+  fade->Variables().SetKey(kVarOpacity, 0, -1.0);
+  fade->Variables().SetKey(kVarOpacity, 3000, 0.0);
   inner->AppendEffect(true, std::move(fade));
-  auto colour = Factories().video_effect(106, root.get(), nullptr, nullptr);
-  colour->Variables().SetKey(240, 0, 0.0);
-  colour->Variables().SetKey(240, 6000, 1.0);
+  auto colour = Factories().video_effect(kEffectAdjuster, root.get(), nullptr, nullptr);
+  colour->Variables().SetKey(kVarAdjustSaturation, 0, 0.0);
+  colour->Variables().SetKey(kVarAdjustSaturation, 6000, 1.0);
   root->AppendEffect(true, std::move(colour));
   root->Apply();
   return SaveProjectFile(*root, argv[1]) ? 0 : 1;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/global_settings.h"
+#include "app/ids.h"
 #include "app/message_box.h"
 #include "app/time_math.h"
 #include "effects/chain.h"
@@ -43,9 +44,9 @@ int MakeRangeCommand(ClipPage& page, Clip&, StringId command) { return page.AskM
 int FormatCommand(ClipPage& page, Clip&, StringId command) { return page.ChooseFormat(command); }
 int PictureCommand(ClipPage&, Clip& clip, StringId command) { return RunPictureCommand(clip, command); }
 int NewMediaClipCommand(ClipPage& page, Clip&, StringId) { return page.NewMediaClip(); }
-int AddEffectCommand(ClipPage&, Clip& clip, StringId command) { return AddEffect(clip, command == 366); }
+int AddEffectCommand(ClipPage&, Clip& clip, StringId command) { return AddEffect(clip, command == kCmdAddVideoEffect); }
 int MuteCommand(ClipPage&, Clip& clip, StringId command) {
-  clip.ToggleMute(command == 369);
+  clip.ToggleMute(command == kCmdMuteVideo);
   return kResultChanged;
 }
 int GridCommand(ClipPage&, Clip& clip, StringId) {
@@ -55,34 +56,34 @@ int GridCommand(ClipPage&, Clip& clip, StringId) {
 
 // clang-format off
 constexpr PageCommand kPageCommands[] = {
-    // command  for                        does
-    {25,  CommandScope::kRoot,       &ProjectCommand},       // Open Project
-    {26,  CommandScope::kRoot,       &ProjectCommand},       // Save Project
-    {27,  CommandScope::kRoot,       &ProjectCommand},       // Save As
-    {99,  CommandScope::kRoot,       &ProjectCommand},       // New Project
-    {306, CommandScope::kRoot,       &ProjectCommand},       // Revert to Saved
-    {473, CommandScope::kRoot,       &ProjectCommand},       // Example Project
-    {654, CommandScope::kRoot,       &ProjectCommand},       // Open from an address
-    {342, CommandScope::kAnyClip,    &ApplyCommand},
-    {343, CommandScope::kAnyClip,    &UndoCommand},
-    {340, CommandScope::kContainer,  &AutoAdjustCommand},
-    {347, CommandScope::kAnyClip,    &StepBackCommand},
-    {348, CommandScope::kAnyClip,    &StepForwardCommand},
-    {351, CommandScope::kAnyClip,    &MakeRangeCommand},
-    {352, CommandScope::kAnyClip,    &MakeRangeCommand},
-    {356, CommandScope::kContainer,  &FormatCommand},
-    {357, CommandScope::kContainer,  &FormatCommand},
-    {358, CommandScope::kContainer,  &FormatCommand},
-    {643, CommandScope::kAnyClip,    &PictureCommand},
-    {644, CommandScope::kAnyClip,    &PictureCommand},
-    {649, CommandScope::kAnyClip,    &PictureCommand},
-    {650, CommandScope::kAnyClip,    &PictureCommand},
-    {387, CommandScope::kContainer,  &NewMediaClipCommand},
-    {365, CommandScope::kAnyClip,    &AddEffectCommand},
-    {366, CommandScope::kAnyClip,    &AddEffectCommand},
-    {368, CommandScope::kAnyClip,    &MuteCommand},
-    {369, CommandScope::kAnyClip,    &MuteCommand},
-    {636, CommandScope::kAnyClip,    &GridCommand},
+    // command                 for                       does
+    {kCmdOpenProject,       CommandScope::kRoot,      &ProjectCommand},
+    {kCmdSaveProject,       CommandScope::kRoot,      &ProjectCommand},
+    {kCmdSaveAs,            CommandScope::kRoot,      &ProjectCommand},
+    {kCmdNewProject,        CommandScope::kRoot,      &ProjectCommand},
+    {kCmdRevertToSaved,     CommandScope::kRoot,      &ProjectCommand},
+    {kCmdExampleProject,    CommandScope::kRoot,      &ProjectCommand},
+    {kCmdOpenProjectUrl,    CommandScope::kRoot,      &ProjectCommand},
+    {kCmdApply,             CommandScope::kAnyClip,   &ApplyCommand},
+    {kCmdUndo,              CommandScope::kAnyClip,   &UndoCommand},
+    {kCmdAutoAdjust,        CommandScope::kContainer, &AutoAdjustCommand},
+    {kCmdBackward,          CommandScope::kAnyClip,   &StepBackCommand},
+    {kCmdForward,           CommandScope::kAnyClip,   &StepForwardCommand},
+    {kCmdMakeStart,         CommandScope::kAnyClip,   &MakeRangeCommand},
+    {kCmdMakeEnd,           CommandScope::kAnyClip,   &MakeRangeCommand},
+    {kCmdVideoFormat,       CommandScope::kContainer, &FormatCommand},
+    {kCmdAudioFormat,       CommandScope::kContainer, &FormatCommand},
+    {kCmdFrameRate,         CommandScope::kContainer, &FormatCommand},
+    {kCmdCopyComposite,     CommandScope::kAnyClip,   &PictureCommand},
+    {kCmdCopySourceFrame,   CommandScope::kAnyClip,   &PictureCommand},
+    {kCmdSaveComposite,     CommandScope::kAnyClip,   &PictureCommand},
+    {kCmdSaveSourceFrame,   CommandScope::kAnyClip,   &PictureCommand},
+    {kCmdNewMediaClip,      CommandScope::kContainer, &NewMediaClipCommand},
+    {kCmdAddAudioEffect,    CommandScope::kAnyClip,   &AddEffectCommand},
+    {kCmdAddVideoEffect,    CommandScope::kAnyClip,   &AddEffectCommand},
+    {kCmdMuteAudio,         CommandScope::kAnyClip,   &MuteCommand},
+    {kCmdMuteVideo,         CommandScope::kAnyClip,   &MuteCommand},
+    {kCmdMusicTimeChange,   CommandScope::kAnyClip,   &GridCommand},
 };
 // clang-format on
 
@@ -105,8 +106,8 @@ ClipPage* PageOf(const Clip& clip) { return dynamic_cast<ClipPage*>(clip.View())
 
 void ClipPage::AttachControls(SurfaceManager* surfaces, Application* application) {
   for (int i = 0; i < kClipPageControlCount; ++i) {
-    controls_[static_cast<std::size_t>(i)].Attach(&clip_, surfaces, application, kClipPageControls[i],
-                                                  kClipPageControls[i]);
+    controls_[static_cast<std::size_t>(i)].Attach(&clip_, surfaces, application, kClipPageCaptions[i],
+                                                  kClipPageCaptions[i]);
   }
 }
 
@@ -209,7 +210,7 @@ bool ClipPage::OnCommand(HostWindow* window, StringId command, int* out_flags) {
 
 int ClipPage::AskMakeRange(StringId command) {
   if (!clip_.IsContainer()) return 0;
-  const bool start = command == 351;
+  const bool start = command == kCmdMakeStart;
   const ClipRecord& record = clip_.Record();
   auto entered = AppDialogs().AskNumber(Text(command), Text(command), start ? record.make_start : record.make_end,
                                         -2147483648.0, 2147483647.0);
@@ -221,14 +222,14 @@ int ClipPage::ChooseFormat(StringId command) {
   const ClipRecord& record = clip_.Record();
   std::vector<MenuItem> menu;
   const std::int32_t current =
-      command == 356 ? record.video_format : command == 357 ? record.audio_format : record.frame_rate;
+      command == kCmdVideoFormat ? record.video_format : command == kCmdAudioFormat ? record.audio_format : record.frame_rate;
   auto add = [&](StringId id) {
     menu.emplace_back(id, Text(id));
     menu.back().checked = id == current;
   };
-  if (command == 356) {
+  if (command == kCmdVideoFormat) {
     for (const VideoFormat& f : kVideoFormats) add(f.id);
-  } else if (command == 357) {
+  } else if (command == kCmdAudioFormat) {
     for (const AudioFormat& f : kAudioFormats) add(f.id);
   } else {
     for (const FrameRate& r : kFrameRates) add(r.id);
@@ -238,12 +239,12 @@ int ClipPage::ChooseFormat(StringId command) {
   clip_.WaitForWorker();
   HostWindow* window = clip_.Window();
   // Without any format the program cannot go on; the smallest ones are the last resort.
-  if (command == 356) {
-    if (!clip_.SetVideoFormat(chosen) && !clip_.SetVideoFormat(80) && window) window->PostQuit(0);
+  if (command == kCmdVideoFormat) {
+    if (!clip_.SetVideoFormat(chosen) && !clip_.SetVideoFormat(kVideo160x120) && window) window->PostQuit(0);
     return clip_.ProcessResult(kResultInvalidate | kResultPageChanged);
   }
-  if (command == 357) {
-    if (!clip_.SetAudioFormat(chosen) && !clip_.SetAudioFormat(93) && window) window->PostQuit(0);
+  if (command == kCmdAudioFormat) {
+    if (!clip_.SetAudioFormat(chosen) && !clip_.SetAudioFormat(kAudio8BitMono11k) && window) window->PostQuit(0);
     return kResultRedraw;
   }
   return clip_.SetFrameRate(chosen);
@@ -264,11 +265,11 @@ int ClipPage::NewMediaClip() {
 
 int ClipPage::LocatorMenu(int index) {
   if (index < 0 || index >= kLocatorCount) return 0;
-  std::vector<MenuItem> menu{MenuItem{472, Text(472)}, MenuItem{192, Text(192)}};
+  std::vector<MenuItem> menu{MenuItem{kCmdSetLocator, Text(kCmdSetLocator)}, MenuItem{kCmdGotoLocation, Text(kCmdGotoLocation)}};
   const int chosen = AppDialogs().PopupMenu(menu);
   std::int32_t& locator = clip_.Record().locators[index];
-  if (chosen == 472) locator = clip_.CurrentTime();
-  if (chosen == 192) clip_.MoveRootTime(TimeSum(locator, 0, clip_.CurrentTime()));
+  if (chosen == kCmdSetLocator) locator = clip_.CurrentTime();
+  if (chosen == kCmdGotoLocation) clip_.MoveRootTime(TimeSum(locator, 0, clip_.CurrentTime()));
   return kResultRedraw;
 }
 

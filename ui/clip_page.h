@@ -8,6 +8,7 @@
 
 #include "app/element.h"
 #include "app/page_frame.h"
+#include "app/preferences.h"
 #include "model/clip.h"
 #include "model/clip_view.h"
 
@@ -15,10 +16,8 @@ namespace corvex {
 
 /// Elements a page shows at most besides its own buttons.
 inline constexpr int kMaxClipChildren = 256;
-/// The push buttons of a container's page, by caption.
-inline constexpr StringId kClipPageControls[] = {1,   387, 367, 207, 368, 369, 342, 343, 356, 357, 358, 370, 359, 360,
-                                                 351, 352, 139, 365, 366, 347, 348, 224, 591, 592, 687, 477, 335};
-inline constexpr int kClipPageControlCount = static_cast<int>(std::size(kClipPageControls));
+/// The push buttons of a container's page.
+inline constexpr int kClipPageControlCount = static_cast<int>(std::size(kClipPageCaptions));
 
 /// The page of one clip.
 class ClipPage : public ClipView {

@@ -4,6 +4,7 @@
 
 #include "app/file_names.h"
 #include "app/global_settings.h"
+#include "app/ids.h"
 #include "app/message_box.h"
 #include "model/clip.h"
 #include "model/project_file.h"
@@ -12,13 +13,11 @@
 namespace corvex {
 
 namespace {
-constexpr StringId kQuestion = 302;
-constexpr StringId kSaveAsTitle = 27;
 
 /// Asks for a path to save the project to and remembers it as the project's name and path.
 bool AskSaveAsPath(Clip& root, std::string* path) {
   std::string chosen = root.MediaPath();
-  if (!AskFile(Text(kSaveAsTitle), "*.tap", chosen, true) || chosen.empty()) return false;
+  if (!AskFile(Text(kCmdSaveAs), "*.tap", chosen, true) || chosen.empty()) return false;
   *path = ForceExtension(chosen, ".tap");
   return true;
 }
@@ -39,16 +38,16 @@ void OpenChosen(Clip& root, const std::string& path) {
   root.Load(f);
   std::fclose(f);
   if (window) window->SetCursor(CursorShape::kArrow);
-  if (PageFrame* frame = root.Frame()) frame->SetHelpTopic(220);
+  if (PageFrame* frame = root.Frame()) frame->SetHelpTopic(kTextDone);
 }
 }  // namespace
 
 bool AskSaveProject(Clip& root) {
   if (!root.IsContainer() || root.SubClipCount() == 0) return true;
   const std::string path = root.MediaPath();
-  const std::string text = Text(303) + "\n\n\"" + (path.empty() ? Text(197) : path) + "\"";
+  const std::string text = Text(kTextSaveCurrentProject) + "\n\n\"" + (path.empty() ? Text(kTextUnknown) : path) + "\"";
   const MessageAnswer a =
-      AppDialogs().MessageBox(Text(kQuestion), text, MessageButtons::kYesNoCancel, MessageIcon::kQuestion);
+      AppDialogs().MessageBox(Text(kTextQuestion), text, MessageButtons::kYesNoCancel, MessageIcon::kQuestion);
   if (a == MessageAnswer::kCancel) return false;
   if (a == MessageAnswer::kNo) return true;
   if (!path.empty() && SaveProjectFile(root, path)) return true;
@@ -63,31 +62,31 @@ namespace {
 bool AskAboutPending(Clip& root, StringId question, int (Clip::*settle)()) {
   if (!root.Pending()) return true;
   const MessageAnswer a =
-      AppDialogs().MessageBox(Text(kQuestion), Text(question), MessageButtons::kYesNo, MessageIcon::kQuestion);
+      AppDialogs().MessageBox(Text(kTextQuestion), Text(question), MessageButtons::kYesNo, MessageIcon::kQuestion);
   if (a != MessageAnswer::kYes && a != MessageAnswer::kOk) return false;
   (root.*settle)();
   return true;
 }
 }  // namespace
 
-bool AskApply(Clip& root) { return AskAboutPending(root, 691, &Clip::Apply); }
+bool AskApply(Clip& root) { return AskAboutPending(root, kTextApplyChanges, &Clip::Apply); }
 
-bool AskUndo(Clip& root) { return AskAboutPending(root, 692, &Clip::Undo); }
+bool AskUndo(Clip& root) { return AskAboutPending(root, kTextUndoChanges, &Clip::Undo); }
 
 int RunProjectCommand(Clip& root, StringId command) {
   switch (command) {
-    case 25:
-    case 473: {
+    case kCmdOpenProject:
+    case kCmdExampleProject: {
       if (!root.Window() || !AskSaveProject(root)) return kResultRedraw;
-      std::string path = command == 25 ? root.MediaPath()
+      std::string path = command == kCmdOpenProject ? root.MediaPath()
                                        : ProgramFolder() + std::to_string(Settings().Language()) + "/samps/*.tap";
       if (!AskFile(Text(command), "*.tap", path, false)) return kResultRedraw;
       OpenChosen(root, path);
       return kResultPageChanged | kResultRedraw;
     }
-    case 654: {
+    case kCmdOpenProjectUrl: {
       if (!root.Window() || !AskSaveProject(root)) return kResultRedraw;
-      auto address = AppDialogs().AskText(Text(654), Text(654), kMakerAddress);
+      auto address = AppDialogs().AskText(Text(kCmdOpenProjectUrl), Text(kCmdOpenProjectUrl), kMakerAddress);
       if (!address || address->empty()) return kResultRedraw;
       const std::string local = TempFolder() + FileNamePart(*address);
       const Downloader download = ProjectDownloader();
@@ -95,13 +94,13 @@ int RunProjectCommand(Clip& root, StringId command) {
       OpenChosen(root, local);
       return kResultPageChanged | kResultRedraw;
     }
-    case 26: {
+    case kCmdSaveProject: {
       const std::string path = root.MediaPath();
       if (path.empty() || !AskApply(root)) return kResultRedraw;
       SaveProjectFile(root, path);
       return kResultRedraw;
     }
-    case 27: {
+    case kCmdSaveAs: {
       if (!AskApply(root)) return kResultRedraw;
       std::string path;
       if (!AskSaveAsPath(root, &path)) return kResultRedraw;
@@ -109,14 +108,14 @@ int RunProjectCommand(Clip& root, StringId command) {
       SaveProjectFile(root, path);
       return kResultRedraw;
     }
-    case 99:
+    case kCmdNewProject:
       if (!AskSaveProject(root)) return kResultRedraw;
       root.Reset();
       root.SetVideoFormat(root.Record().video_format);
       root.SetAudioFormat(root.Record().audio_format);
       root.Apply();
       return kResultPageChanged | kResultRedraw;
-    case 306: {
+    case kCmdRevertToSaved: {
       const std::string path = root.MediaPath();
       if (path.empty()) return kResultRedraw;
       OpenChosen(root, path);

@@ -235,7 +235,7 @@ TEST(Preferences, ResetSkinRestoresSkinGroupsButNotLayout) {
 TEST(Preferences, EveryPageControlHasASkinGroup) {
   test::TestEnv env;
   GlobalSettings& s = env.Settings();
-  for (StringId caption : SkinnedCaptions()) EXPECT_NE(s.SkinGroup(caption), nullptr) << caption;
+  for (StringId caption : kClipPageCaptions) EXPECT_NE(s.SkinGroup(caption), nullptr) << caption;
   EXPECT_EQ(s.SkinGroup(412), nullptr);
   EXPECT_FALSE(s.SetSkinPicture(412, "/x.png"));
 }
