@@ -40,15 +40,6 @@ void Poke32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
   std::memcpy(bytes.data() + offset, &value, 4);
 }
 
-std::unique_ptr<Surface> SurfaceOf(int width, int height, std::initializer_list<std::uint32_t> pixels) {
-  auto s = Surface::Create(width, height);
-  auto it = pixels.begin();
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width && it != pixels.end(); ++x) s->Row(y)[x] = *it++;
-  }
-  return s;
-}
-
 Bytes JpegFile(int width, int height, JpegKind kind, const Bytes& samples) {
   char* buffer = nullptr;
   std::size_t size = 0;

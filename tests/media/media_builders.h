@@ -1,14 +1,11 @@
 // Small builders for the media tests: picture files written from test code (JPEG through libjpeg's
-// compressor, BMP, Windows and enhanced metafiles) and surfaces filled from tables.
+// compressor, BMP, Windows and enhanced metafiles).
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/surface.h"
 
 namespace corvex::test {
 
@@ -25,9 +22,6 @@ void Put32(Bytes& out, std::uint32_t value);
 /// Overwrites a little-endian integer at `offset`.
 void Poke16(Bytes& bytes, std::size_t offset, std::uint16_t value);
 void Poke32(Bytes& bytes, std::size_t offset, std::uint32_t value);
-
-/// A surface of `width` × `height` whose pixels come row by row from `pixels`.
-std::unique_ptr<Surface> SurfaceOf(int width, int height, std::initializer_list<std::uint32_t> pixels);
 
 /// How a test JPEG stores its samples.
 enum class JpegKind { kRgb, kGrey, kYCbCr, kCmyk };
