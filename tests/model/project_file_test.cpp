@@ -11,6 +11,7 @@
 #include "model/record_io.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/project_builders.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_env.h"
 
 namespace corvex {
@@ -428,9 +429,7 @@ TEST_F(ProjectCommands, UndoAsksFirst) {
 
 TEST(ProjectType, RegistersADesktopEntryAndMimeTypeOnce) {
   test::TestEnv env;
-  const char* old = std::getenv("XDG_DATA_HOME");
-  const std::string saved = old ? old : "";
-  setenv("XDG_DATA_HOME", env.Path("data").c_str(), 1);
+  test::ScopedEnv data("XDG_DATA_HOME", env.Path("data"));
   EXPECT_TRUE(RegisterProjectType("/opt/corvex/corvex"));
   const std::string desktop = env.ReadFile(env.Path("data/applications/corvex.desktop"));
   EXPECT_NE(desktop.find("Exec=\"/opt/corvex/corvex\" %f"), std::string::npos);
@@ -440,11 +439,6 @@ TEST(ProjectType, RegistersADesktopEntryAndMimeTypeOnce) {
   const auto stamp = std::filesystem::last_write_time(env.Path("data/applications/corvex.desktop"));
   EXPECT_TRUE(RegisterProjectType("/opt/corvex/corvex"));
   EXPECT_EQ(std::filesystem::last_write_time(env.Path("data/applications/corvex.desktop")), stamp);
-  if (old) {
-    setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  } else {
-    unsetenv("XDG_DATA_HOME");
-  }
 }
 
 }  // namespace

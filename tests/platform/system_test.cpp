@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/settings_store.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_env.h"
 
 namespace corvex {
@@ -24,16 +24,9 @@ TEST(System, ProgramFolderEndsWithSlashAndCanBeRedirected) {
 }
 
 TEST(System, ConfigFolderFollowsXdg) {
-  const char* old = std::getenv("XDG_CONFIG_HOME");
-  const std::string saved = old ? old : "";
-  setenv("XDG_CONFIG_HOME", "/somewhere/config", 1);
+  test::ScopedEnv config("XDG_CONFIG_HOME", "/somewhere/config");
   EXPECT_EQ(ConfigFolder(), "/somewhere/config");
   EXPECT_EQ(SettingsStore::DefaultPath(), "/somewhere/config/pellamy.works/settings.ini");
-  if (old) {
-    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-  } else {
-    unsetenv("XDG_CONFIG_HOME");
-  }
 }
 
 TEST(System, ShellOpenIsRecordedInTests) {
