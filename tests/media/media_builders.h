@@ -7,21 +7,14 @@
 #include <string>
 #include <vector>
 
-namespace corvex::test {
+#include "tests/support/bytes.h"
 
-using Bytes = std::vector<std::uint8_t>;
+namespace corvex::test {
 
 /// Writes `bytes` to `path` (replacing it) and returns the path.
 std::string WriteBytes(const std::string& path, const Bytes& bytes);
 /// The whole file; empty when it is missing.
 Bytes ReadBytes(const std::string& path);
-
-/// Appends little-endian integers.
-void Put16(Bytes& out, std::uint16_t value);
-void Put32(Bytes& out, std::uint32_t value);
-/// Overwrites a little-endian integer at `offset`.
-void Poke16(Bytes& bytes, std::size_t offset, std::uint16_t value);
-void Poke32(Bytes& bytes, std::size_t offset, std::uint32_t value);
 
 /// How a test JPEG stores its samples.
 enum class JpegKind { kRgb, kGrey, kYCbCr, kCmyk };
