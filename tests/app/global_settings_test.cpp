@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_env.h"
 
 namespace corvex {
@@ -74,21 +75,14 @@ TEST(Language, CommandsPickTheLanguageAndReloadTexts) {
 }
 
 TEST(Language, LocaleFromEnvironment) {
-  const char* saved = std::getenv("LANG");
-  const std::string old = saved ? saved : "";
   unsetenv("LC_ALL");
   unsetenv("LC_MESSAGES");
-  setenv("LANG", "de_DE.UTF-8", 1);
+  test::ScopedEnv lang("LANG", "de_DE.UTF-8");
   EXPECT_EQ(UserLocaleFromEnvironment(), 0x0407);
   setenv("LANG", "en_GB.UTF-8", 1);
   EXPECT_EQ(UserLocaleFromEnvironment() & 0x3FF, 9);
   setenv("LANG", "C", 1);
   EXPECT_EQ(UserLocaleFromEnvironment(), 0x0409);
-  if (saved) {
-    setenv("LANG", old.c_str(), 1);
-  } else {
-    unsetenv("LANG");
-  }
 }
 
 TEST(HelpNames, FollowTheLanguageFolder) {

@@ -8,7 +8,6 @@
 #include "effects/audio.h"
 #include "effects/keys.h"
 #include "model/clip.h"
-#include "tests/effects/effect_surfaces.h"
 #include "tests/support/project_builders.h"
 #include "tests/support/test_env.h"
 
@@ -140,7 +139,7 @@ TEST(EffectRecord, EveryTypeReadsBackWhatItWrote) {
     const Variable& last = saved->Variables().At(saved->Variables().Count() - 1);
     const double middle = (last.Minimum() + last.Maximum()) / 2;
     ASSERT_TRUE(saved->Variables().SetKey(last.Key(), 250, middle));
-    const auto bytes = test::SavedRecord(*saved);
+    const auto bytes = test::SavedBytes(*saved);
     ASSERT_FALSE(bytes.empty());
 
     auto loaded = make();
@@ -148,7 +147,7 @@ TEST(EffectRecord, EveryTypeReadsBackWhatItWrote) {
     EXPECT_EQ(loaded->Load(f), 1);
     std::fclose(f);
     EXPECT_DOUBLE_EQ(loaded->Variables().ValueAt(last.Key(), 250), middle);
-    EXPECT_EQ(test::SavedRecord(*loaded), bytes);
+    EXPECT_EQ(test::SavedBytes(*loaded), bytes);
   }
 }
 
@@ -159,7 +158,7 @@ TEST(EffectRecord, ChromaKeyKeepsItsHiddenKeyColour) {
   saved->Variables().SetKey(38, 1000, 0.8);
   saved->Variables().SetKey(40, 500, 1.0);
   saved->Variables().SetKey(242, 0, 0.3);
-  const auto bytes = test::SavedRecord(*saved);
+  const auto bytes = test::SavedBytes(*saved);
 
   auto loaded = CreateVideoEffect(29, nullptr, nullptr, nullptr);
   std::FILE* f = test::StreamOf(bytes);
@@ -212,9 +211,9 @@ TEST(EffectRecord, ClipWithEffectsReloadsThroughTheRegisteredFactories) {
   EXPECT_DOUBLE_EQ(again->AudioEffects().At(0)->GetValueAt(0, kVarPan), -0.5);
   EXPECT_EQ(again->VideoEffects().Current(), again->VideoEffects().At(0));
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(test::SavedRecord(*again->VideoEffects().At(i)), test::SavedRecord(*inner->VideoEffects().At(i))) << i;
+    EXPECT_EQ(test::SavedBytes(*again->VideoEffects().At(i)), test::SavedBytes(*inner->VideoEffects().At(i))) << i;
   }
-  EXPECT_EQ(test::SavedRecord(*again->AudioEffects().At(0)), test::SavedRecord(*inner->AudioEffects().At(0)));
+  EXPECT_EQ(test::SavedBytes(*again->AudioEffects().At(0)), test::SavedBytes(*inner->AudioEffects().At(0)));
 }
 
 }  // namespace

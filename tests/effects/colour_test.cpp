@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "effects/catalogue.h"
-#include "tests/effects/effect_surfaces.h"
+#include "tests/support/surface_builders.h"
 #include "tests/support/test_env.h"
 
 namespace corvex {

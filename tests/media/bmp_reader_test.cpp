@@ -4,6 +4,7 @@
 
 #include "media/picture_loader.h"
 #include "tests/media/media_builders.h"
+#include "tests/support/surface_builders.h"
 #include "tests/support/test_env.h"
 
 namespace corvex {
@@ -11,6 +12,7 @@ namespace {
 
 using test::BmpFile;
 using test::Bytes;
+using test::ExpectPixels;
 using test::Poke16;
 using test::Poke32;
 
@@ -22,17 +24,6 @@ std::vector<Bytes> ThreeByTwoRows() {
       {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, kPad, kPad, kPad},  // red, green, blue
       {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, kPad, kPad, kPad},
   };
-}
-
-void ExpectPixels(const Surface* s, int width, int height, const std::vector<std::uint32_t>& pixels) {
-  ASSERT_NE(s, nullptr);
-  ASSERT_EQ(s->Width(), width);
-  ASSERT_EQ(s->Height(), height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      EXPECT_EQ(s->PixelAt(x, y), pixels[static_cast<std::size_t>(y * width + x)]) << x << "," << y;
-    }
-  }
 }
 
 TEST(DecodeBitmap, RowsArePaddedToFourBytesAndStoredBottomUp) {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -21,32 +20,6 @@ std::string WriteBytes(const std::string& path, const Bytes& bytes) {
 Bytes ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Put16(Bytes& out, std::uint16_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void Put32(Bytes& out, std::uint32_t value) {
-  Put16(out, static_cast<std::uint16_t>(value));
-  Put16(out, static_cast<std::uint16_t>(value >> 16));
-}
-
-void Poke16(Bytes& bytes, std::size_t offset, std::uint16_t value) {
-  std::memcpy(bytes.data() + offset, &value, 2);
-}
-void Poke32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
-  std::memcpy(bytes.data() + offset, &value, 4);
-}
-
-std::unique_ptr<Surface> SurfaceOf(int width, int height, std::initializer_list<std::uint32_t> pixels) {
-  auto s = Surface::Create(width, height);
-  auto it = pixels.begin();
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width && it != pixels.end(); ++x) s->Row(y)[x] = *it++;
-  }
-  return s;
 }
 
 Bytes JpegFile(int width, int height, JpegKind kind, const Bytes& samples) {

@@ -1,33 +1,20 @@
 // Small builders for the media tests: picture files written from test code (JPEG through libjpeg's
-// compressor, BMP, Windows and enhanced metafiles) and surfaces filled from tables.
+// compressor, BMP, Windows and enhanced metafiles).
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
+#include "tests/support/bytes.h"
 
 namespace corvex::test {
-
-using Bytes = std::vector<std::uint8_t>;
 
 /// Writes `bytes` to `path` (replacing it) and returns the path.
 std::string WriteBytes(const std::string& path, const Bytes& bytes);
 /// The whole file; empty when it is missing.
 Bytes ReadBytes(const std::string& path);
-
-/// Appends little-endian integers.
-void Put16(Bytes& out, std::uint16_t value);
-void Put32(Bytes& out, std::uint32_t value);
-/// Overwrites a little-endian integer at `offset`.
-void Poke16(Bytes& bytes, std::size_t offset, std::uint16_t value);
-void Poke32(Bytes& bytes, std::size_t offset, std::uint32_t value);
-
-/// A surface of `width` × `height` whose pixels come row by row from `pixels`.
-std::unique_ptr<Surface> SurfaceOf(int width, int height, std::initializer_list<std::uint32_t> pixels);
 
 /// How a test JPEG stores its samples.
 enum class JpegKind { kRgb, kGrey, kYCbCr, kCmyk };

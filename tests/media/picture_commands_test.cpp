@@ -12,6 +12,7 @@
 #include "platform/qt_clipboard.h"
 #include "tests/media/media_builders.h"
 #include "tests/support/project_builders.h"
+#include "tests/support/surface_builders.h"
 #include "tests/support/test_env.h"
 
 namespace corvex {
@@ -29,11 +30,7 @@ struct Arrangement {
 };
 
 void ExpectSourceFramePixels(const Surface* s) {
-  ASSERT_NE(s, nullptr);
-  ASSERT_EQ(s->Width(), 3);
-  ASSERT_EQ(s->Height(), 2);
-  const std::uint32_t expected[] = {0x00102030, 0x00405060, 0x00708090, 0x00FF0000, 0x0000FF00, 0x000000FF};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(s->PixelAt(i % 3, i / 3), expected[i]) << i;
+  test::ExpectPixels(s, 3, 2, {0x00102030, 0x00405060, 0x00708090, 0x00FF0000, 0x0000FF00, 0x000000FF});
 }
 
 TEST(RunPictureCommand, SaveSourceFrameForcesTheBmpEnding) {

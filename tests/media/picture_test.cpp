@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 
 #include "media/jpeg_reader.h"
 #include "media/picture_loader.h"
 #include "tests/media/media_builders.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_env.h"
 
 namespace corvex {
@@ -35,26 +34,6 @@ class WorkingFolder {
 
  private:
   std::filesystem::path previous_;
-};
-
-// Sets an environment variable for one test, and back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) previous_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (previous_) {
-      setenv(name_, previous_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> previous_;
 };
 
 TEST(LoadPicture, PngKeepsItsAlpha) {
@@ -172,7 +151,7 @@ TEST(BuiltInPictures, LoadedThroughTheTemporaryFileUnderTheirKeys) {
   test::TestEnv env;
   const std::string temp = env.Path("temp");
   std::filesystem::create_directories(temp);
-  ScopedEnv tmpdir("TMPDIR", temp);
+  test::ScopedEnv tmpdir("TMPDIR", temp);
   SurfaceManager pictures;
   ASSERT_TRUE(LoadBuiltInPictures(pictures));
   EXPECT_TRUE(pictures.HasPicture(kBuiltInLogoKey));

@@ -1,22 +1,25 @@
 #include <gtest/gtest.h>
-
-#include <cstring>
-#include <algorithm>
-#include <filesystem>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 
 #include "model/clip.h"
 #include "model/project_file.h"
 #include "model/project_info.h"
 #include "model/record_io.h"
+#include "tests/support/bytes.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/project_builders.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_env.h"
 
 namespace corvex {
 namespace {
 
 using test::PlainClip;
+using test::Poke32;
 using test::SavedBytes;
 using test::StreamOf;
 
@@ -25,7 +28,6 @@ std::uint32_t U32At(const std::vector<unsigned char>& b, std::size_t at) {
   std::memcpy(&v, b.data() + at, 4);
   return v;
 }
-void PutU32(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
 /// A project of a sub-arrangement (with keys) holding two plain clips, and a plain clip at the top.
 std::unique_ptr<Clip> NestedProject() {
@@ -111,7 +113,7 @@ TEST(ProjectFile, RecordLengthRules) {
 
   // A length beyond the record is refused.
   auto too_long = bytes;
-  PutU32(too_long, 0, 6000);
+  Poke32(too_long, 0, 6000);
   auto a = Clip::MakeDetachedRoot();
   std::FILE* f = StreamOf(too_long);
   EXPECT_EQ(a->Load(f), 0);
@@ -121,7 +123,7 @@ TEST(ProjectFile, RecordLengthRules) {
 
   // An older, shorter record loads with every field from its end on zero.
   std::vector<unsigned char> short_record(bytes.begin(), bytes.begin() + 1200);
-  PutU32(short_record, 0, 1200);
+  Poke32(short_record, 0, 1200);
   short_record.insert(short_record.end(), bytes.begin() + 5800, bytes.end());
   auto b = Clip::MakeDetachedRoot();
   f = StreamOf(short_record);
@@ -139,7 +141,7 @@ TEST(ProjectFile, RecordLengthRules) {
   // A length of 4 or less, and a file that ends inside the record.
   for (std::uint32_t len : {0u, 4u}) {
     auto tiny = bytes;
-    PutU32(tiny, 0, len);
+    Poke32(tiny, 0, len);
     auto c = Clip::MakeDetachedRoot();
     f = StreamOf(tiny);
     EXPECT_EQ(c->Load(f), 0) << len;
@@ -161,7 +163,7 @@ TEST(ProjectFile, CountsFromTheFileAreNotTrusted) {
   };
   for (const Case k : {Case{513}, Case{-1}, Case{512}, Case{100000}}) {
     auto damaged = bytes;
-    PutU32(damaged, 564, static_cast<std::uint32_t>(k.count));
+    Poke32(damaged, 564, static_cast<std::uint32_t>(k.count));
     auto c = Clip::MakeDetachedRoot();
     std::FILE* f = StreamOf(damaged);
     EXPECT_EQ(c->Load(f), 0) << k.count;
@@ -194,12 +196,12 @@ TEST(ProjectFile, UnknownEffectRecordsAreSkippedAndTheRestLoads) {
   root->AddSubClip(test::SubArrangement("after"));
   auto bytes = SavedBytes(*root);
   // Claim one video effect of type 103 on the root and put its records (an empty set) after the root's set.
-  PutU32(bytes, 572, 1);
-  PutU32(bytes, 836, 103);
+  Poke32(bytes, 572, 1);
+  Poke32(bytes, 836, 103);
   std::vector<unsigned char> effect{8, 0, 0, 0, 1, 0, 0, 0};
   std::vector<unsigned char> header(368, 0);
-  PutU32(header, 0, 368);
-  PutU32(header, 4, 1);
+  Poke32(header, 0, 368);
+  Poke32(header, 4, 1);
   std::memcpy(header.data() + 32, "IDS_OPACITY", 11);
   std::vector<unsigned char> key(16, 0);
   effect.insert(effect.end(), header.begin(), header.end());
@@ -223,7 +225,7 @@ TEST(ProjectFile, RandomBytesNeverCrash) {
       seed = seed * 1103515245u + 12345u;
       b = static_cast<unsigned char>(seed >> 24);
     }
-    if (bytes.size() >= 4) PutU32(bytes, 0, 5800);
+    if (bytes.size() >= 4) Poke32(bytes, 0, 5800);
     auto c = Clip::MakeDetachedRoot();
     std::FILE* f = StreamOf(bytes);
     c->Load(f);

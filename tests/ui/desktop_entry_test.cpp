@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_env.h"
 
 namespace corvex {
@@ -12,9 +12,7 @@ namespace {
 
 TEST(ProjectType, RegistersADesktopEntryAndMimeTypeOnce) {
   test::TestEnv env;
-  const char* old = std::getenv("XDG_DATA_HOME");
-  const std::string saved = old ? old : "";
-  setenv("XDG_DATA_HOME", env.Path("data").c_str(), 1);
+  test::ScopedEnv data("XDG_DATA_HOME", env.Path("data"));
   EXPECT_TRUE(RegisterProjectType("/opt/corvex/corvex"));
   const std::string desktop = env.ReadFile(env.Path("data/applications/corvex.desktop"));
   EXPECT_NE(desktop.find("Exec=\"/opt/corvex/corvex\" %f"), std::string::npos);
@@ -24,11 +22,6 @@ TEST(ProjectType, RegistersADesktopEntryAndMimeTypeOnce) {
   const auto stamp = std::filesystem::last_write_time(env.Path("data/applications/corvex.desktop"));
   EXPECT_TRUE(RegisterProjectType("/opt/corvex/corvex"));
   EXPECT_EQ(std::filesystem::last_write_time(env.Path("data/applications/corvex.desktop")), stamp);
-  if (old) {
-    setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  } else {
-    unsetenv("XDG_DATA_HOME");
-  }
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+#include "platform/surface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "tests/support/test_env.h"
+
+namespace corvex {
+namespace {
+
+TEST(SurfaceOps, SizesPitchAndPackedLayout) {
+  auto s = Surface::Create(10, 3);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Width(), 10);
+  EXPECT_EQ(s->Pitch(), 12);
+  EXPECT_EQ(s->Row(1) - s->Row(0), 12);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s->Pixels()) % 16, 0u);
+  const std::uint32_t p = PackPixel(128, 255, 0, 0);
+  EXPECT_EQ(p, 0x80FF0000u);
+  unsigned char bytes[4];
+  std::memcpy(bytes, &p, 4);
+  EXPECT_EQ(bytes[0], 0x00);
+  EXPECT_EQ(bytes[2], 0xFF);
+  EXPECT_EQ(bytes[3], 0x80);
+  EXPECT_EQ(Surface::Create(0, 5), nullptr);
+  EXPECT_EQ(Surface::Create(5, -1), nullptr);
+}
+
+TEST(SurfaceOps, WholeSurfaceOperations) {
+  auto s = Surface::Create(5, 4);
+  EXPECT_TRUE(FillRectangle(s.get(), 1, 1, 3, 3, 0xFFFFFFFFu));
+  EXPECT_EQ(s->PixelAt(1, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(s->PixelAt(3, 3), 0u);
+  EXPECT_TRUE(HalveColours(s.get()));
+  EXPECT_EQ(s->PixelAt(2, 2), 0xFF7F7F7Fu);
+  EXPECT_TRUE(SetAlpha(s.get(), 0x10));
+  EXPECT_EQ(s->PixelAt(2, 2), 0x107F7F7Fu);
+  EXPECT_EQ(s->PixelAt(0, 0), 0x10000000u);
+  auto copy = DuplicateSurface(s.get());
+  EXPECT_EQ(copy->PixelAt(2, 2), 0x107F7F7Fu);
+  auto crop = CropSurface(s.get(), 1, 1, 3, 3);
+  ASSERT_NE(crop, nullptr);
+  EXPECT_EQ(crop->Width(), 2);
+  EXPECT_EQ(crop->PixelAt(0, 0), 0x107F7F7Fu);
+  EXPECT_EQ(CropSurface(s.get(), 1, 1, 6, 3), nullptr);  // past the right edge
+  EXPECT_EQ(CropSurface(s.get(), -1, 0, 2, 2), nullptr);
+  EXPECT_EQ(CropSurface(s.get(), 2, 2, 2, 3), nullptr);
+  EXPECT_TRUE(ClearSurface(s.get()));
+  EXPECT_EQ(s->PixelAt(2, 2), 0u);
+  const auto rows = SurfaceToBitmapRows(copy.get(), 4);
+  EXPECT_EQ(rows.size(), 16u * 4);  // 5 × 3 = 15 bytes padded to 16, four rows
+  EXPECT_EQ(rows[16 * 2 + 2 * 3 + 1], 0x7F);
+}
+
+TEST(SurfaceOps, LockIsExclusiveAndReleased) {
+  auto s = Surface::Create(4, 4);
+  {
+    SurfaceLock a(s.get());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a.pitch, 4);
+    EXPECT_EQ(a.Row(2), s->Row(2));
+    SurfaceLock b;
+    EXPECT_FALSE(b.Lock(s.get()));  // still held: the second lock gives up
+    EXPECT_FALSE(ClearSurface(s.get()));
+  }
+  EXPECT_TRUE(ClearSurface(s.get()));
+  SurfaceLock none(nullptr);
+  EXPECT_FALSE(none);
+}
+
+TEST(SurfaceOps, BmpFileLayout) {
+  test::TestEnv env;
+  auto one = Surface::Create(1, 1);
+  FillRectangle(one.get(), 0, 0, 1, 1, 0x80112233u);
+  const std::string path = env.Path("one.bmp");
+  ASSERT_TRUE(SaveSurfaceAsBmp(one.get(), path));
+  const std::string bytes = env.ReadFile(path);
+  ASSERT_EQ(bytes.size(), 58u);
+  EXPECT_EQ(bytes.substr(0, 2), "BM");
+  EXPECT_EQ(static_cast<unsigned char>(bytes[54]), 0x33);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[56]), 0x11);
+  auto three = Surface::Create(3, 2);
+  FillRectangle(three.get(), 0, 1, 3, 2, 0x00FF0000u);  // bottom row red
+  ASSERT_TRUE(SaveSurfaceAsBmp(three.get(), env.Path("three.bmp")));
+  const std::string b3 = env.ReadFile(env.Path("three.bmp"));
+  ASSERT_EQ(b3.size(), 54u + 12u * 2);  // 9 bytes a row padded to 12
+  EXPECT_EQ(static_cast<unsigned char>(b3[54 + 2]), 0xFF);  // rows stored bottom-up: the red row first
+  EXPECT_FALSE(SaveSurfaceAsBmp(three.get(), env.Path("no/folder/x.bmp")));
+}
+
+}  // namespace
+}  // namespace corvex
