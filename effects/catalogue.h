@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 
+#include "app/ids.h"
 #include "app/string_table.h"
 #include "model/clip_tables.h"
 #include "model/variable.h"
@@ -20,64 +21,11 @@ class SurfaceManager;
 class TimedObject;
 
 // ---------------------------------------------------------------------------------------------------------
-// Variable ids the algorithms read.
-
-inline constexpr StringId kVarEffectLeft = 53;
-inline constexpr StringId kVarEffectTop = 54;
-inline constexpr StringId kVarEffectRight = 55;
-inline constexpr StringId kVarEffectBottom = 56;
-inline constexpr StringId kVarVolume = 123;
-inline constexpr StringId kVarPan = 150;
-inline constexpr StringId kVarEffectLevel = 74;
-inline constexpr StringId kVarOpacity = 104;
-inline constexpr StringId kVarSmoothing = 277;
-inline constexpr StringId kVarProgress = 276;
-inline constexpr StringId kVarAdjustRed = 107;
-inline constexpr StringId kVarAdjustGreen = 108;
-inline constexpr StringId kVarAdjustBlue = 109;
-inline constexpr StringId kVarAdjustSaturation = 240;
-inline constexpr StringId kVarAdjustOpacity = 110;
-inline constexpr StringId kVarMapRed1 = 113;
-inline constexpr StringId kVarMapRed0 = 112;
-inline constexpr StringId kVarMapGreen1 = 115;
-inline constexpr StringId kVarMapGreen0 = 114;
-inline constexpr StringId kVarMapBlue1 = 117;
-inline constexpr StringId kVarMapBlue0 = 116;
-inline constexpr StringId kVarMapOpacity1 = 119;
-inline constexpr StringId kVarMapOpacity0 = 118;
-inline constexpr StringId kVarRadius1 = 187;
-inline constexpr StringId kVarRadius2 = 188;
-inline constexpr StringId kVarSize1 = 249;
-inline constexpr StringId kVarSize2 = 250;
-inline constexpr StringId kVarBrightness1 = 286;
-inline constexpr StringId kVarBrightness2 = 287;
-inline constexpr StringId kVarDistortX = 298;
-inline constexpr StringId kVarDistortY = 299;
-inline constexpr StringId kVarCenterX = 269;
-inline constexpr StringId kVarCenterY = 270;
-inline constexpr StringId kVarAngle = 267;
-inline constexpr StringId kVarRotations = 268;
-inline constexpr StringId kVarWipeAngle = 283;
-inline constexpr StringId kVarPatternDisplacement = 441;
-inline constexpr StringId kVarKeyRed = 38;
-inline constexpr StringId kVarKeyGreen = 39;
-inline constexpr StringId kVarKeyBlue = 40;
-inline constexpr StringId kVarRedTolerance = 42;
-inline constexpr StringId kVarGreenTolerance = 43;
-inline constexpr StringId kVarBlueTolerance = 44;
-inline constexpr StringId kVarChromaTolerance = 242;
-inline constexpr StringId kVarLumaTolerance = 246;
-inline constexpr StringId kVarShadowSize = 678;
-inline constexpr StringId kVarFrameSize = 685;
-inline constexpr StringId kVarFrameShading = 686;
-inline constexpr StringId kVarMatrixSize = 73;
-
-// ---------------------------------------------------------------------------------------------------------
 // Declaration groups, in declaration order; the project file matches saved variables by these key names.
 
 /// What every video effect declares first: the area it works on, in fractions of the picture.
 inline constexpr VariableDecl kEffectRectangleVariables[] = {
-    {"IDS_EFF_RECT", 424, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_EFF_RECT", kHeadingEffectRectangle, 0, 0, 0, -1, -1, kVarHeading},
     {"IDS_EFF_L", kVarEffectLeft, 0, 1, 0, -1, -1, kVarOrdinary},
     {"IDS_EFF_T", kVarEffectTop, 0, 1, 0, -1, -1, kVarOrdinary},
     {"IDS_EFF_R", kVarEffectRight, 0, 1, 1, -1, -1, kVarOrdinary},
@@ -85,7 +33,8 @@ inline constexpr VariableDecl kEffectRectangleVariables[] = {
 };
 
 /// The heading most single-group effects start with.
-inline constexpr VariableDecl kEffectVariablesHeading = {"IDS_EFFECT_VARS", 428, 0, 0, 0, -1, -1, kVarHeading};
+inline constexpr VariableDecl kEffectVariablesHeading = {"IDS_EFFECT_VARS", kHeadingEffectVariables, 0, 0, 0, -1, -1,
+                                                         kVarHeading};
 
 inline constexpr VariableDecl kVolumePanVariables[] = {
     kEffectVariablesHeading,
@@ -100,7 +49,7 @@ inline constexpr VariableDecl kOpacityVariables[] = {
 
 /// The adjuster group: also the second half of every "Adjust With" effect.
 inline constexpr VariableDecl kAdjusterVariables[] = {
-    {"IDS_ADJVARS_01", 430, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_ADJVARS_01", kHeadingAdjusterVariables, 0, 0, 0, -1, -1, kVarHeading},
     {"IDS_ADJ_RED", kVarAdjustRed, -1, 1, 0, -1, -1, kVarOrdinary},
     {"IDS_ADJ_GREEN", kVarAdjustGreen, -1, 1, 0, -1, -1, kVarOrdinary},
     {"IDS_ADJ_BLUE", kVarAdjustBlue, -1, 1, 0, -1, -1, kVarOrdinary},
@@ -109,7 +58,7 @@ inline constexpr VariableDecl kAdjusterVariables[] = {
 };
 
 inline constexpr VariableDecl kMapperVariables[] = {
-    {"IDS_MAPVARS_01", 431, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_MAPVARS_01", kHeadingMapperVariables, 0, 0, 0, -1, -1, kVarHeading},
     {"IDS_MAP_RED_1", kVarMapRed1, 0, 1, 1, kPanelRed, -1, kVarOrdinary},
     {"IDS_MAP_RED_0", kVarMapRed0, 0, 1, 0, kPanelRed, -1, kVarOrdinary},
     {"IDS_MAP_GREEN_1", kVarMapGreen1, 0, 1, 1, kPanelGreen, -1, kVarOrdinary},
@@ -125,7 +74,7 @@ inline constexpr std::span<const VariableDecl> kDestinationRectangleVariables =
     std::span<const VariableDecl>(kRectangleVariables).subspan(5, 5);
 
 inline constexpr VariableDecl kRgbKeyVariables[] = {
-    {"IDS_RGBKEYVARS", 436, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_RGBKEYVARS", kHeadingRgbKeyVariables, 0, 0, 0, -1, -1, kVarHeading},
     {"IDS_RED", kVarKeyRed, 0, 1, 0, kPanelRed, -1, kVarOrdinary},
     {"IDS_GREEN", kVarKeyGreen, 0, 1, 0, kPanelGreen, -1, kVarOrdinary},
     {"IDS_BLUE", kVarKeyBlue, 0, 1, 0, kPanelBlue, -1, kVarOrdinary},
@@ -136,7 +85,7 @@ inline constexpr VariableDecl kRgbKeyVariables[] = {
 
 /// The chroma key's colour has no panel rows: only the colour picker sets it.
 inline constexpr VariableDecl kChromaKeyVariables[] = {
-    {"IDS_YUVKEYVARS", 437, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_YUVKEYVARS", kHeadingChromaKeyVariables, 0, 0, 0, -1, -1, kVarHeading},
     {"IDS_RED", kVarKeyRed, 0, 1, 0, kPanelRed, -1, kVarHidden},
     {"IDS_GREEN", kVarKeyGreen, 0, 1, 0, kPanelGreen, -1, kVarHidden},
     {"IDS_BLUE", kVarKeyBlue, 0, 1, 0, kPanelBlue, -1, kVarHidden},
@@ -151,19 +100,19 @@ inline constexpr VariableDecl kBrightnessVariables[] = {
 };
 
 inline constexpr VariableDecl kSizeVariables[] = {
-    {"IDS_SIZE_01", 433, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_SIZE_01", kHeadingSizeVariables, 0, 0, 0, -1, -1, kVarHeading},
     {"IDS_SIZE1", kVarSize1, 0, 1, 1, -1, -1, kVarOrdinary},
     {"IDS_SIZE2", kVarSize2, 0, 1, 0.5, -1, -1, kVarOrdinary},
 };
 
 inline constexpr VariableDecl kRadiiVariables[] = {
-    {"IDS_RADII_01", 432, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_RADII_01", kHeadingRadii, 0, 0, 0, -1, -1, kVarHeading},
     {"IDS_RADIUS_1", kVarRadius1, 0, 1, 0.5, -1, -1, kVarOrdinary},
     {"IDS_RADIUS_2", kVarRadius2, 0, 1, 0.25, -1, -1, kVarOrdinary},
 };
 
 inline constexpr VariableDecl kMatrixVariables[] = {
-    {"IDS_MATRIXVARS_01", 438, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_MATRIXVARS_01", kHeadingMatrixVariables, 0, 0, 0, -1, -1, kVarHeading},
     {"IDS_MATRIX_SIZE", kVarMatrixSize, 3, 32, 3, -1, -1, kVarOrdinary},
     {"IDS_EFFECT_LEVEL", kVarEffectLevel, 0, 1, 1, -1, -1, kVarOrdinary},
 };
@@ -174,19 +123,19 @@ inline constexpr VariableDecl kBlendLoopVariables[] = {
 };
 
 inline constexpr VariableDecl kRotateXVariables[] = {
-    {"IDS_EFF_ROTX", 443, 0, 0, 0, -1, -1, kVarHeading},
-    {"IDS_ROTX_TOP_POS", 445, -10, 10, 0, -1, -1, kVarOrdinary},
-    {"IDS_ROTX_TOP_FREQ", 448, 0.1, 10, 1, -1, -1, kVarOrdinary},
-    {"IDS_ROTX_BOT_POS", 447, -10, 10, 0, -1, -1, kVarOrdinary},
-    {"IDS_ROTX_BOT_FREQ", 455, 0.1, 10, 1, -1, -1, kVarOrdinary},
+    {"IDS_EFF_ROTX", kEffectRotateX, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_ROTX_TOP_POS", kVarTopPosition, -10, 10, 0, -1, -1, kVarOrdinary},
+    {"IDS_ROTX_TOP_FREQ", kVarTopFrequency, 0.1, 10, 1, -1, -1, kVarOrdinary},
+    {"IDS_ROTX_BOT_POS", kVarBottomPosition, -10, 10, 0, -1, -1, kVarOrdinary},
+    {"IDS_ROTX_BOT_FREQ", kVarBottomFrequency, 0.1, 10, 1, -1, -1, kVarOrdinary},
 };
 
 inline constexpr VariableDecl kRotateYVariables[] = {
-    {"IDS_EFF_ROTY", 449, 0, 0, 0, -1, -1, kVarHeading},
-    {"IDS_ROTY_LEF_POS", 451, -10, 10, 0, -1, -1, kVarOrdinary},
-    {"IDS_ROTY_LEF_FREQ", 454, 0.1, 10, 1, -1, -1, kVarOrdinary},
-    {"IDS_ROTY_RIT_POS", 453, -10, 10, 0, -1, -1, kVarOrdinary},
-    {"IDS_ROTY_RIT_FREQ", 456, 0.1, 10, 1, -1, -1, kVarOrdinary},
+    {"IDS_EFF_ROTY", kEffectRotateY, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_ROTY_LEF_POS", kVarLeftPosition, -10, 10, 0, -1, -1, kVarOrdinary},
+    {"IDS_ROTY_LEF_FREQ", kVarLeftFrequency, 0.1, 10, 1, -1, -1, kVarOrdinary},
+    {"IDS_ROTY_RIT_POS", kVarRightPosition, -10, 10, 0, -1, -1, kVarOrdinary},
+    {"IDS_ROTY_RIT_FREQ", kVarRightFrequency, 0.1, 10, 1, -1, -1, kVarOrdinary},
 };
 
 inline constexpr VariableDecl kWipeVariables[] = {
@@ -224,11 +173,11 @@ inline constexpr VariableDecl kShadowVariables[] = {
 };
 
 inline constexpr VariableDecl kFrameColourVariables[] = {
-    {"IDS_COLOR_FRAME", 680, 0, 0, 0, -1, -1, kVarHeading},
-    {"IDS_COLOR_FRAME_R", 681, 0, 1, 0.5, kPanelRed, -1, kVarOrdinary},
-    {"IDS_COLOR_FRAME_G", 682, 0, 1, 0.5, kPanelGreen, -1, kVarOrdinary},
-    {"IDS_COLOR_FRAME_B", 683, 0, 1, 0.5, kPanelBlue, -1, kVarOrdinary},
-    {"IDS_COLOR_FRAME_A", 684, 0, 1, 1, -1, -1, kVarOrdinary},
+    {"IDS_COLOR_FRAME", kHeadingFrameColour, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_COLOR_FRAME_R", kVarFrameRed, 0, 1, 0.5, kPanelRed, -1, kVarOrdinary},
+    {"IDS_COLOR_FRAME_G", kVarFrameGreen, 0, 1, 0.5, kPanelGreen, -1, kVarOrdinary},
+    {"IDS_COLOR_FRAME_B", kVarFrameBlue, 0, 1, 0.5, kPanelBlue, -1, kVarOrdinary},
+    {"IDS_COLOR_FRAME_A", kVarFrameAlpha, 0, 1, 1, -1, -1, kVarOrdinary},
 };
 
 inline constexpr VariableDecl kFrameVariables[] = {
@@ -240,14 +189,6 @@ inline constexpr VariableDecl kFrameVariables[] = {
 // ---------------------------------------------------------------------------------------------------------
 // Menu places.
 
-/// Submenu headings of the Add Video Effect menu, which are string ids as well.
-inline constexpr StringId kMenuBasicEffects = 105;
-inline constexpr StringId kMenuKeyEffects = 75;
-inline constexpr StringId kMenuConvolutionFilters = 77;
-inline constexpr StringId kMenuAdjustWith = 251;
-inline constexpr StringId kMenuPatterns = 442;
-inline constexpr StringId kMenuOthers = 271;
-inline constexpr StringId kMenuFrames = 675;
 /// The place of the entries after the separator at the end of the video menu (and of audio entries).
 inline constexpr StringId kMenuTopLevel = 0;
 

@@ -1,6 +1,7 @@
 #include "effects/chain.h"
 
 #include "app/global_settings.h"
+#include "app/ids.h"
 #include "app/message_box.h"
 #include "app/result_flags.h"
 #include "effects/catalogue.h"
@@ -73,15 +74,15 @@ int AddEffect(Clip& clip, bool video) {
 std::vector<MenuItem> EffectChainEntryMenu(int index, int count) {
   std::vector<MenuItem> menu;
   if (index > 0) {
-    menu.emplace_back(kChainFirst, Text(kChainFirst));
-    menu.emplace_back(kChainSooner, Text(kChainSooner));
+    menu.emplace_back(kCmdChainFirst, Text(kCmdChainFirst));
+    menu.emplace_back(kCmdChainSooner, Text(kCmdChainSooner));
   }
   if (index < count - 1) {
-    menu.emplace_back(kChainLater, Text(kChainLater));
-    menu.emplace_back(kChainLast, Text(kChainLast));
+    menu.emplace_back(kCmdChainLater, Text(kCmdChainLater));
+    menu.emplace_back(kCmdChainLast, Text(kCmdChainLast));
   }
   menu.emplace_back();
-  menu.emplace_back(kChainDelete, Text(kChainDelete));
+  menu.emplace_back(kCmdChainDelete, Text(kCmdChainDelete));
   return menu;
 }
 
@@ -91,11 +92,11 @@ int EffectChainMenu(Clip& clip, bool video, int index) {
   clip.SelectEffect(video, index);
   int to = index;
   switch (AppDialogs().PopupMenu(EffectChainEntryMenu(index, count))) {
-    case kChainFirst: to = 0; break;
-    case kChainSooner: to = index - 1; break;
-    case kChainLater: to = index + 1; break;
-    case kChainLast: to = count - 1; break;
-    case kChainDelete: clip.DeleteEffect(video, index); return kResultRedraw | kResultInvalidate;
+    case kCmdChainFirst: to = 0; break;
+    case kCmdChainSooner: to = index - 1; break;
+    case kCmdChainLater: to = index + 1; break;
+    case kCmdChainLast: to = count - 1; break;
+    case kCmdChainDelete: clip.DeleteEffect(video, index); return kResultRedraw | kResultInvalidate;
     default: return kResultRedraw;
   }
   if (to < 0 || to >= count || to == index) return kResultRedraw;

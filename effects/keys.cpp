@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/global_settings.h"
+#include "app/ids.h"
 #include "app/result_flags.h"
 #include "effects/catalogue.h"
 #include "platform/page_painter.h"
@@ -31,7 +32,7 @@ Rect KeyColourEffect::LayoutControl(const Rect& r) {
 void KeyColourEffect::PaintControl(PagePainter& painter) {
   const std::uint32_t colour = KeyColour();
   painter.FillRect(control_rect_, colour);
-  painter.DrawText(control_rect_, Text(kColourPickerLabel), 0xFF000000u | (~colour & 0x00FFFFFFu), TextAlign::kCenter);
+  painter.DrawText(control_rect_, Text(kTextColourPicker), 0xFF000000u | (~colour & 0x00FFFFFFu), TextAlign::kCenter);
 }
 
 int KeyColourEffect::PickAt(HostWindow* window, int x, int y) {
@@ -65,11 +66,12 @@ int KeyColourEffect::MouseControl(HostWindow* window, std::uint32_t message, int
       return ProcessResult(kResultCapture);
     case WM_MOUSEMOVE:
       if (host) host->SetCursor(CursorShape::kPick);
-      ShowTooltip(kColourPickerTip, control_rect_.left, control_rect_.top, control_rect_.right, control_rect_.bottom);
+      ShowTooltip(kTextColourPickerTip, control_rect_.left, control_rect_.top, control_rect_.right,
+                  control_rect_.bottom);
       return 0;
     case WM_KEYUP:
       if (keys != VK_F1) return 0;
-      ShowHelp(kColourPickerLabel);
+      ShowHelp(kTextColourPicker);
       return kResultRedraw;
     default: return 0;
   }

@@ -11,13 +11,9 @@ namespace corvex {
 
 /// Height of the colour picker's swatch: one row of the page.
 inline constexpr int kColourPickerHeight = 20;
-/// Label and help topic of the colour picker.
-inline constexpr StringId kColourPickerLabel = 616;
-/// Tool tip of the colour picker.
-inline constexpr StringId kColourPickerTip = 566;
 
-/// The base of the effects with a key colour (variables 38, 39, 40): a swatch at the top of the effect's page
-/// that shows the colour and, dragged with the left button, picks it from the pixel under the pointer.
+/// The base of the effects with a key colour (kVarKeyRed, kVarKeyGreen, kVarKeyBlue): a swatch at the top of the
+/// effect's page that shows the colour and, dragged with the left button, picks it from the pixel under the pointer.
 class KeyColourEffect : public Effect {
  public:
   using Effect::Effect;

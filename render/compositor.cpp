@@ -11,6 +11,7 @@
 #endif
 
 #include "app/global_settings.h"
+#include "app/ids.h"
 #include "effects/colour.h"
 #include "effects/effect.h"
 #include "model/clip.h"
@@ -506,7 +507,7 @@ int DrawClip(Clip& clip, Clip& parent, int flags) {
       progress.Step(effect->Type(), clip);
       CopyRect(cur, spare, work);
       effect->Process(cur, spare, area.left, area.top, area.right, area.bottom);
-      if (effect->Type() == kExtraOutputType) {
+      if (effect->Type() == kEffectExtraOutput) {
         PlaceClipPicture(clip, spare, evaluated, RectOf(*effect, 49, 50, 51, 52), parent, true);
         extra_drawn = true;
       } else {
@@ -552,7 +553,7 @@ int ComposeArrangement(Clip& a, int flags) {
     Surface* spare = a.FrameBuffer(kWorkSurfaceB);
     for (int i = 0; i < a.VideoEffectCount(); ++i) {
       auto* effect = static_cast<Effect*>(a.VideoEffect(i));
-      if (effect->Type() == kExtraOutputType) continue;
+      if (effect->Type() == kEffectExtraOutput) continue;
       progress.Master(effect->Type());
       CopySurface(cur, spare);
       effect->Process(cur, spare, frame.left, frame.top, frame.right, frame.bottom);

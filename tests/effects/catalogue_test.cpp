@@ -123,7 +123,7 @@ TEST(EffectCatalogue, DeclaresTheExpectedBoundsColoursAndKinds) {
     EXPECT_EQ(v.Colour2(), c.colour2);
     EXPECT_EQ(v.Kind(), c.kind);
   }
-  auto extra = CreateVideoEffect(kExtraOutputType, nullptr, nullptr, nullptr);
+  auto extra = CreateVideoEffect(kEffectExtraOutput, nullptr, nullptr, nullptr);
   EXPECT_EQ(extra->Variables().Count(), 5 + 9 + 5);
   EXPECT_EQ(extra->Variables().At(5).Key(), "IDS_MAPVARS_01");
 }
@@ -183,10 +183,10 @@ TEST(EffectRecord, ClipWithEffectsReloadsThroughTheRegisteredFactories) {
   auto root = Clip::MakeDetachedRoot();
   root->AddSubClip(test::SubArrangement("inner"));
   Clip* inner = root->SubClip(0);
-  for (StringId type : {29, 103, kExtraOutputType, 266}) {
+  for (StringId type : {29, 103, kEffectExtraOutput, 266}) {
     ASSERT_TRUE(inner->AppendVideoEffect(CreateVideoEffect(type, inner, nullptr, nullptr)));
   }
-  ASSERT_TRUE(inner->AppendAudioEffect(CreateAudioEffect(kVolumePanType, inner, nullptr, nullptr)));
+  ASSERT_TRUE(inner->AppendAudioEffect(CreateAudioEffect(kEffectVolumePan, inner, nullptr, nullptr)));
   inner->VideoEffect(0)->Variables().SetKey(40, 300, 0.75);
   inner->AudioEffect(0)->Variables().SetKey(kVarPan, 0, -0.5);
   ASSERT_TRUE(root->AppendVideoEffect(CreateVideoEffect(106, root.get(), nullptr, nullptr)));
@@ -201,7 +201,7 @@ TEST(EffectRecord, ClipWithEffectsReloadsThroughTheRegisteredFactories) {
   ASSERT_EQ(loaded->SubClipCount(), 1);
   Clip* again = loaded->SubClip(0);
   ASSERT_EQ(again->VideoEffectCount(), 4);
-  const StringId types[] = {29, 103, kExtraOutputType, 266};
+  const StringId types[] = {29, 103, kEffectExtraOutput, 266};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(again->VideoEffect(i)->Type(), types[i]);
     EXPECT_EQ(dynamic_cast<Effect*>(again->VideoEffect(i))->Owner(), again);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ids.h"
 #include "effects/effect.h"
 #include "media/generators.h"
 #include "model/clip.h"
@@ -336,7 +337,7 @@ class PaintEffect : public Effect {
         {"IDS_EFF_T", 54, 0, 1, 0, -1, -1, 0},               {"IDS_EFF_R", 55, 0, 1, 1, -1, -1, 0},
         {"IDS_EFF_B", 56, 0, 1, 1, -1, -1, 0}};
     variables_.DeclareAll(kArea);
-    if (type == kExtraOutputType) variables_.DeclareAll(kRectangleVariables);
+    if (type == kEffectExtraOutput) variables_.DeclareAll(kRectangleVariables);
   }
   int Process(Surface*, Surface* destination, int left, int top, int right, int bottom) override {
     ++calls;
@@ -367,7 +368,7 @@ TEST(Compose, ExtraOutputDrawsItsCopyAndHidesTheMainPicture) {
   auto root = SmallRoot();
   auto c = Still("extra", 0x00FF0000u, 0, 160, 120);
   Clip* clip = c.get();
-  auto extra = std::make_unique<PaintEffect>(kExtraOutputType, clip, 0xFF0000FFu);
+  auto extra = std::make_unique<PaintEffect>(kEffectExtraOutput, clip, 0xFF0000FFu);
   extra->Variables().SetKey(51, 0, 0.5);  // the copy goes to the left half of the frame
   clip->AppendVideoEffect(std::move(extra));
   root->AddSubClip(std::move(c));
@@ -383,7 +384,7 @@ TEST(Compose, MasterEffectsRunOverTheFrameAndSkipExtraOutput) {
   master->Variables().SetKey(53, 0, 0.5);  // a master effect is handed the whole frame whatever its area says
   PaintEffect* m = master.get();
   root->AppendVideoEffect(std::move(master));
-  auto extra = std::make_unique<PaintEffect>(kExtraOutputType, root.get(), 0xFFFFFFFFu);
+  auto extra = std::make_unique<PaintEffect>(kEffectExtraOutput, root.get(), 0xFFFFFFFFu);
   PaintEffect* x = extra.get();
   root->AppendVideoEffect(std::move(extra));
   root->SetCurrentTime(0);
