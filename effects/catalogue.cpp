@@ -1,13 +1,15 @@
 #include "effects/catalogue.h"
 
+#include <cstddef>
+#include <iterator>
+
 #include "effects/audio.h"
-#include "effects/chain.h"
 #include "effects/colour.h"
 #include "effects/filters.h"
 #include "effects/geometry.h"
 #include "effects/keys.h"
+#include "effects/variables.h"
 #include "model/clip.h"
-#include "model/media_parts.h"
 
 namespace corvex {
 
@@ -90,18 +92,6 @@ constexpr CatalogueEntry kCatalogue[] = {
 };
 // clang-format on
 
-std::unique_ptr<TimedObject> Create(StringId type, bool audio, Clip* owner, Application* application,
-                                    SurfaceManager* surfaces) {
-  const CatalogueEntry* entry = FindEffectType(type, audio);
-  if (!entry) return nullptr;
-  std::unique_ptr<Effect> effect = entry->make(type, owner);
-  effect->SetServices(surfaces ? surfaces : effect->Surfaces(), application ? application : effect->App());
-  VariableSet& variables = effect->Variables();
-  if (!audio) variables.DeclareAll(kEffectRectangleVariables);
-  for (std::span<const VariableDecl> group : entry->groups) variables.DeclareAll(group.data(), group.size());
-  return effect;
-}
-
 }  // namespace
 
 std::span<const CatalogueEntry> EffectCatalogue() {
@@ -121,21 +111,26 @@ int DeclaredVariableCount(const CatalogueEntry& entry) {
   return static_cast<int>(count);
 }
 
+std::unique_ptr<TimedObject> CreateEffect(StringId type, bool audio, Clip* owner, Application* application,
+                                          SurfaceManager* surfaces) {
+  const CatalogueEntry* entry = FindEffectType(type, audio);
+  if (!entry) return nullptr;
+  std::unique_ptr<Effect> effect = entry->make(type, owner);
+  effect->SetServices(surfaces ? surfaces : effect->Surfaces(), application ? application : effect->App());
+  VariableSet& variables = effect->Variables();
+  if (!audio) variables.DeclareAll(kEffectRectangleVariables);
+  for (std::span<const VariableDecl> group : entry->groups) variables.DeclareAll(group.data(), group.size());
+  return effect;
+}
+
 std::unique_ptr<TimedObject> CreateVideoEffect(StringId type, Clip* owner, Application* application,
                                                SurfaceManager* surfaces) {
-  return Create(type, false, owner, application, surfaces);
+  return CreateEffect(type, false, owner, application, surfaces);
 }
 
 std::unique_ptr<TimedObject> CreateAudioEffect(StringId type, Clip* owner, Application* application,
                                                SurfaceManager* surfaces) {
-  return Create(type, true, owner, application, surfaces);
-}
-
-void RegisterEffects() {
-  ModelFactories& factories = Factories();
-  factories.video_effect = &CreateVideoEffect;
-  factories.audio_effect = &CreateAudioEffect;
-  factories.add_effect = &AddEffect;
+  return CreateEffect(type, true, owner, application, surfaces);
 }
 
 }  // namespace corvex

@@ -57,8 +57,7 @@ int AddEffect(Clip& clip, bool video) {
   if (count >= kMaxEffects) return kResultRedraw;
   const int chosen = AppDialogs().PopupMenu(AddEffectMenu(video, clip.IsRoot()));
   if (chosen == 0) return kResultRedraw;
-  std::unique_ptr<TimedObject> effect = video ? CreateVideoEffect(chosen, &clip, clip.App(), clip.Surfaces())
-                                              : CreateAudioEffect(chosen, &clip, clip.App(), clip.Surfaces());
+  std::unique_ptr<TimedObject> effect = CreateEffect(chosen, !video, &clip, clip.App(), clip.Surfaces());
   if (!effect) return kResultRedraw;
   AttachChild(&clip, effect.get());
   // The worker reads the chains without locks; it must be idle while one grows.

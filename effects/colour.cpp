@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "effects/catalogue.h"
+#include "app/ids.h"
 
 namespace corvex {
 

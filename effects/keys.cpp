@@ -5,7 +5,6 @@
 #include "app/global_settings.h"
 #include "app/ids.h"
 #include "app/result_flags.h"
-#include "effects/catalogue.h"
 #include "platform/page_painter.h"
 
 namespace corvex {

@@ -7,6 +7,8 @@
 
 #include "effects/audio.h"
 #include "effects/keys.h"
+#include "effects/registration.h"
+#include "effects/variables.h"
 #include "model/clip.h"
 #include "tests/effects/effect_surfaces.h"
 #include "tests/support/project_builders.h"

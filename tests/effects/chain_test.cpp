@@ -4,6 +4,7 @@
 
 #include "effects/catalogue.h"
 #include "effects/effect.h"
+#include "effects/registration.h"
 #include "model/clip.h"
 #include "tests/support/project_builders.h"
 #include "tests/support/test_env.h"
