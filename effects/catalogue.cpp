@@ -29,66 +29,68 @@ constexpr bool kVideo = false;
 constexpr bool kAudio = true;
 constexpr bool kEverywhere = true;  // also in the root arrangement's master chain
 constexpr bool kClipsOnly = false;  // keys, the key smoother and the extra output mean nothing there
+constexpr EffectState kDone = EffectState::kDone;
+constexpr EffectState kStub = EffectState::kNotYetWritten;  // the effect still leaves the copy it is given
 
 // clang-format off
 constexpr CatalogueEntry kCatalogue[] = {
-    // type                                name                                submenu                  chain   master       variables after the effect rectangle                      class
-    {kEffectOpacity,                     kEffectOpacity,                     kMenuBasicEffects,       kVideo, kEverywhere, Groups(kOpacityVariables),                                &Make<OpacityEffect>},
-    {kEffectAdjuster,                    kEffectAdjuster,                    kMenuBasicEffects,       kVideo, kEverywhere, Groups(kAdjusterVariables),                               &Make<AdjusterEffect>},
-    {kEffectMapper,                      kEffectMapper,                      kMenuBasicEffects,       kVideo, kEverywhere, Groups(kMapperVariables),                                 &Make<MapperEffect>},
-    {kEffectLeftSideRight,               kEffectLeftSideRight,               kMenuBasicEffects,       kVideo, kEverywhere, Groups(),                                                 &Make<MirrorEffect>},
-    {kEffectUpSideDown,                  kEffectUpSideDown,                  kMenuBasicEffects,       kVideo, kEverywhere, Groups(),                                                 &Make<MirrorEffect>},
-    {kEffectRgbKey,                      kEffectRgbKey,                      kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRgbKeyVariables),                                 &Make<ColourKeyEffect>},
-    {kEffectRgbKeyInverted,              kEffectRgbKeyInverted,              kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRgbKeyVariables),                                 &Make<ColourKeyEffect>},
-    {kEffectChromaKey,                   kEffectChromaKey,                   kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kChromaKeyVariables),                              &Make<ColourKeyEffect>},
-    {kEffectChromaKeyInverted,           kEffectChromaKeyInverted,           kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kChromaKeyVariables),                              &Make<ColourKeyEffect>},
-    {kEffectRedKey,                      kEffectRedKey,                      kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>},
-    {kEffectRedKeyInverted,              kEffectRedKeyInverted,              kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>},
-    {kEffectGreenKey,                    kEffectGreenKey,                    kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>},
-    {kEffectGreenKeyInverted,            kEffectGreenKeyInverted,            kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>},
-    {kEffectBlueKey,                     kEffectBlueKey,                     kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>},
-    {kEffectBlueKeyInverted,             kEffectBlueKeyInverted,             kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>},
-    {kEffectBrightnessKey,               kEffectBrightnessKey,               kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>},
-    {kEffectBrightnessKeyInverted,       kEffectBrightnessKeyInverted,       kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>},
-    {kEffectRectangleKeyOutside,         kEffectRectangleKeyOutside,         kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kSizeVariables),                                   &Make<ShapeKeyEffect>},
-    {kEffectRectangleKeyInside,          kEffectRectangleKeyInside,          kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kSizeVariables),                                   &Make<ShapeKeyEffect>},
-    {kEffectCircleKey,                   kEffectCircleKey,                   kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRadiiVariables),                                  &Make<ShapeKeyEffect>},
-    {kEffectCircleKeyInside,             kEffectCircleKeyInside,             kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRadiiVariables),                                  &Make<ShapeKeyEffect>},
-    {kEffectOvalKeyOutside,              kEffectOvalKeyOutside,              kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRadiiVariables),                                  &Make<ShapeKeyEffect>},
-    {kEffectOvalKeyInside,               kEffectOvalKeyInside,               kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRadiiVariables),                                  &Make<ShapeKeyEffect>},
-    {kEffectKeySmoother,                 kEffectKeySmoother,                 kMenuConvolutionFilters, kVideo, kClipsOnly,  Groups(kMatrixVariables),                                 &Make<KeySmootherFilter>},
-    {kEffectBlur,                        kEffectBlur,                        kMenuConvolutionFilters, kVideo, kEverywhere, Groups(kMatrixVariables),                                 &Make<BlurFilter>},
-    {kEffectEdgeDetect,                  kEffectEdgeDetect,                  kMenuConvolutionFilters, kVideo, kEverywhere, Groups(kMatrixVariables),                                 &Make<EdgeDetectFilter>},
-    {kEffectRgbKeyColour,                kEffectRgbKeyColour,                kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRgbKeyVariables, kAdjusterVariables),             &Make<ColourKeyAdjusterEffect>},
-    {kEffectRgbKeyColourExcluded,        kEffectRgbKeyColourExcluded,        kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRgbKeyVariables, kAdjusterVariables),             &Make<ColourKeyAdjusterEffect>},
-    {kEffectChromaKeyColour,             kEffectChromaKeyColour,             kMenuAdjustWith,         kVideo, kEverywhere, Groups(kChromaKeyVariables, kAdjusterVariables),          &Make<ColourKeyAdjusterEffect>},
-    {kEffectChromaKeyColourExcluded,     kEffectChromaKeyColourExcluded,     kMenuAdjustWith,         kVideo, kEverywhere, Groups(kChromaKeyVariables, kAdjusterVariables),          &Make<ColourKeyAdjusterEffect>},
-    {kEffectRedColourKey,                kEffectRedColourKey,                kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>},
-    {kEffectRedColourExcludedKey,        kEffectRedColourExcludedKey,        kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>},
-    {kEffectGreenColourKey,              kEffectGreenColourKey,              kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>},
-    {kEffectGreenColourExcluded,         kEffectGreenColourExcluded,         kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>},
-    {kEffectBlueColourKey,               kEffectBlueColourKey,               kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>},
-    {kEffectBlueColourExcludedKey,       kEffectBlueColourExcludedKey,       kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>},
-    {kEffectAdjustBrightnessKey,         kEffectAdjustBrightnessKey,         kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>},
-    {kEffectAdjustBrightnessKeyInverted, kEffectAdjustBrightnessKeyInverted, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>},
-    {kEffectRectangleInside,             kEffectRectangleInside,             kMenuAdjustWith,         kVideo, kEverywhere, Groups(kSizeVariables, kAdjusterVariables),               &Make<KeyAdjusterEffect>},
-    {kEffectRectangleOutside,            kEffectRectangleOutside,            kMenuAdjustWith,         kVideo, kEverywhere, Groups(kSizeVariables, kAdjusterVariables),               &Make<KeyAdjusterEffect>},
-    {kEffectCircleInside,                kEffectCircleInside,                kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRadiiVariables, kAdjusterVariables),              &Make<KeyAdjusterEffect>},
-    {kEffectCircleOutside,               kEffectCircleOutside,               kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRadiiVariables, kAdjusterVariables),              &Make<KeyAdjusterEffect>},
-    {kEffectOvalInside,                  kEffectOvalInside,                  kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRadiiVariables, kAdjusterVariables),              &Make<KeyAdjusterEffect>},
-    {kEffectOvalOutside,                 kEffectOvalOutside,                 kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRadiiVariables, kAdjusterVariables),              &Make<KeyAdjusterEffect>},
-    {kEffectBlendLoopHorizontal,         kEffectBlendLoopHorizontal,         kMenuPatterns,           kVideo, kEverywhere, Groups(kBlendLoopVariables),                              &Make<BlendLoopEffect>},
-    {kEffectBlendLoopVertical,           kEffectBlendLoopVertical,           kMenuPatterns,           kVideo, kEverywhere, Groups(kBlendLoopVariables),                              &Make<BlendLoopEffect>},
-    {kEffectRotateX,                     kEffectRotateX,                     kMenuPatterns,           kVideo, kEverywhere, Groups(kRotateXVariables),                                &Make<RotateScrollEffect>},
-    {kEffectRotateY,                     kEffectRotateY,                     kMenuPatterns,           kVideo, kEverywhere, Groups(kRotateYVariables),                                &Make<RotateScrollEffect>},
-    {kEffectWipe,                        kEffectWipe,                        kMenuOthers,             kVideo, kEverywhere, Groups(kWipeVariables),                                   &Make<WipeEffect>},
-    {kEffectRotator,                     kEffectRotator,                     kMenuOthers,             kVideo, kEverywhere, Groups(kRotatorVariables),                                &Make<RotatorEffect>},
-    {kEffectSquareRoot,                  kEffectSquareRoot,                  kMenuOthers,             kVideo, kEverywhere, Groups(kSquareRootVariables),                             &Make<SquareRootEffect>},
-    {kEffectBubble,                      kEffectBubble,                      kMenuOthers,             kVideo, kEverywhere, Groups(kBubbleVariables),                                 &Make<BubbleEffect>},
-    {kEffectTopLeftSinkShadow,           kEffectTopLeftSinkShadow,           kMenuFrames,             kVideo, kEverywhere, Groups(kShadowVariables),                                 &Make<SinkShadowEffect>},
-    {kEffectFrameStyle1,                 kEffectFrameStyle1,                 kMenuFrames,             kVideo, kEverywhere, Groups(kFrameColourVariables, kFrameVariables),           &Make<FrameStyleEffect>},
-    {kEffectExtraOutput,                 kEffectExtraOutput,                 kMenuTopLevel,           kVideo, kClipsOnly,  Groups(kMapperVariables, kDestinationRectangleVariables), &Make<MapperEffect>},
-    {kEffectVolumePan,                   kEffectVolumePan,                   kMenuTopLevel,           kAudio, kEverywhere, Groups(kVolumePanVariables),                              &Make<VolumePanEffect>},
+    // type                              name                                submenu                  chain   master       variables after the effect rectangle                      class                           state
+    {kEffectOpacity,                     kEffectOpacity,                     kMenuBasicEffects,       kVideo, kEverywhere, Groups(kOpacityVariables),                                &Make<OpacityEffect>,           kDone},
+    {kEffectAdjuster,                    kEffectAdjuster,                    kMenuBasicEffects,       kVideo, kEverywhere, Groups(kAdjusterVariables),                               &Make<AdjusterEffect>,          kDone},
+    {kEffectMapper,                      kEffectMapper,                      kMenuBasicEffects,       kVideo, kEverywhere, Groups(kMapperVariables),                                 &Make<MapperEffect>,            kDone},
+    {kEffectLeftSideRight,               kEffectLeftSideRight,               kMenuBasicEffects,       kVideo, kEverywhere, Groups(),                                                 &Make<MirrorEffect>,            kStub},
+    {kEffectUpSideDown,                  kEffectUpSideDown,                  kMenuBasicEffects,       kVideo, kEverywhere, Groups(),                                                 &Make<MirrorEffect>,            kStub},
+    {kEffectRgbKey,                      kEffectRgbKey,                      kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRgbKeyVariables),                                 &Make<ColourKeyEffect>,         kStub},
+    {kEffectRgbKeyInverted,              kEffectRgbKeyInverted,              kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRgbKeyVariables),                                 &Make<ColourKeyEffect>,         kStub},
+    {kEffectChromaKey,                   kEffectChromaKey,                   kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kChromaKeyVariables),                              &Make<ColourKeyEffect>,         kStub},
+    {kEffectChromaKeyInverted,           kEffectChromaKeyInverted,           kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kChromaKeyVariables),                              &Make<ColourKeyEffect>,         kStub},
+    {kEffectRedKey,                      kEffectRedKey,                      kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>,     kStub},
+    {kEffectRedKeyInverted,              kEffectRedKeyInverted,              kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>,     kStub},
+    {kEffectGreenKey,                    kEffectGreenKey,                    kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>,     kStub},
+    {kEffectGreenKeyInverted,            kEffectGreenKeyInverted,            kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>,     kStub},
+    {kEffectBlueKey,                     kEffectBlueKey,                     kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>,     kStub},
+    {kEffectBlueKeyInverted,             kEffectBlueKeyInverted,             kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>,     kStub},
+    {kEffectBrightnessKey,               kEffectBrightnessKey,               kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>,     kStub},
+    {kEffectBrightnessKeyInverted,       kEffectBrightnessKeyInverted,       kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>,     kStub},
+    {kEffectRectangleKeyOutside,         kEffectRectangleKeyOutside,         kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kSizeVariables),                                   &Make<ShapeKeyEffect>,          kStub},
+    {kEffectRectangleKeyInside,          kEffectRectangleKeyInside,          kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kSizeVariables),                                   &Make<ShapeKeyEffect>,          kStub},
+    {kEffectCircleKey,                   kEffectCircleKey,                   kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRadiiVariables),                                  &Make<ShapeKeyEffect>,          kStub},
+    {kEffectCircleKeyInside,             kEffectCircleKeyInside,             kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRadiiVariables),                                  &Make<ShapeKeyEffect>,          kStub},
+    {kEffectOvalKeyOutside,              kEffectOvalKeyOutside,              kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRadiiVariables),                                  &Make<ShapeKeyEffect>,          kStub},
+    {kEffectOvalKeyInside,               kEffectOvalKeyInside,               kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRadiiVariables),                                  &Make<ShapeKeyEffect>,          kStub},
+    {kEffectKeySmoother,                 kEffectKeySmoother,                 kMenuConvolutionFilters, kVideo, kClipsOnly,  Groups(kMatrixVariables),                                 &Make<KeySmootherFilter>,       kStub},
+    {kEffectBlur,                        kEffectBlur,                        kMenuConvolutionFilters, kVideo, kEverywhere, Groups(kMatrixVariables),                                 &Make<BlurFilter>,              kStub},
+    {kEffectEdgeDetect,                  kEffectEdgeDetect,                  kMenuConvolutionFilters, kVideo, kEverywhere, Groups(kMatrixVariables),                                 &Make<EdgeDetectFilter>,        kStub},
+    {kEffectRgbKeyColour,                kEffectRgbKeyColour,                kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRgbKeyVariables, kAdjusterVariables),             &Make<ColourKeyAdjusterEffect>, kStub},
+    {kEffectRgbKeyColourExcluded,        kEffectRgbKeyColourExcluded,        kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRgbKeyVariables, kAdjusterVariables),             &Make<ColourKeyAdjusterEffect>, kStub},
+    {kEffectChromaKeyColour,             kEffectChromaKeyColour,             kMenuAdjustWith,         kVideo, kEverywhere, Groups(kChromaKeyVariables, kAdjusterVariables),          &Make<ColourKeyAdjusterEffect>, kStub},
+    {kEffectChromaKeyColourExcluded,     kEffectChromaKeyColourExcluded,     kMenuAdjustWith,         kVideo, kEverywhere, Groups(kChromaKeyVariables, kAdjusterVariables),          &Make<ColourKeyAdjusterEffect>, kStub},
+    {kEffectRedColourKey,                kEffectRedColourKey,                kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectRedColourExcludedKey,        kEffectRedColourExcludedKey,        kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectGreenColourKey,              kEffectGreenColourKey,              kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectGreenColourExcluded,         kEffectGreenColourExcluded,         kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectBlueColourKey,               kEffectBlueColourKey,               kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectBlueColourExcludedKey,       kEffectBlueColourExcludedKey,       kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectAdjustBrightnessKey,         kEffectAdjustBrightnessKey,         kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectAdjustBrightnessKeyInverted, kEffectAdjustBrightnessKeyInverted, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectRectangleInside,             kEffectRectangleInside,             kMenuAdjustWith,         kVideo, kEverywhere, Groups(kSizeVariables, kAdjusterVariables),               &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectRectangleOutside,            kEffectRectangleOutside,            kMenuAdjustWith,         kVideo, kEverywhere, Groups(kSizeVariables, kAdjusterVariables),               &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectCircleInside,                kEffectCircleInside,                kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRadiiVariables, kAdjusterVariables),              &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectCircleOutside,               kEffectCircleOutside,               kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRadiiVariables, kAdjusterVariables),              &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectOvalInside,                  kEffectOvalInside,                  kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRadiiVariables, kAdjusterVariables),              &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectOvalOutside,                 kEffectOvalOutside,                 kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRadiiVariables, kAdjusterVariables),              &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectBlendLoopHorizontal,         kEffectBlendLoopHorizontal,         kMenuPatterns,           kVideo, kEverywhere, Groups(kBlendLoopVariables),                              &Make<BlendLoopEffect>,         kStub},
+    {kEffectBlendLoopVertical,           kEffectBlendLoopVertical,           kMenuPatterns,           kVideo, kEverywhere, Groups(kBlendLoopVariables),                              &Make<BlendLoopEffect>,         kStub},
+    {kEffectRotateX,                     kEffectRotateX,                     kMenuPatterns,           kVideo, kEverywhere, Groups(kRotateXVariables),                                &Make<RotateScrollEffect>,      kStub},
+    {kEffectRotateY,                     kEffectRotateY,                     kMenuPatterns,           kVideo, kEverywhere, Groups(kRotateYVariables),                                &Make<RotateScrollEffect>,      kStub},
+    {kEffectWipe,                        kEffectWipe,                        kMenuOthers,             kVideo, kEverywhere, Groups(kWipeVariables),                                   &Make<WipeEffect>,              kStub},
+    {kEffectRotator,                     kEffectRotator,                     kMenuOthers,             kVideo, kEverywhere, Groups(kRotatorVariables),                                &Make<RotatorEffect>,           kStub},
+    {kEffectSquareRoot,                  kEffectSquareRoot,                  kMenuOthers,             kVideo, kEverywhere, Groups(kSquareRootVariables),                             &Make<SquareRootEffect>,        kStub},
+    {kEffectBubble,                      kEffectBubble,                      kMenuOthers,             kVideo, kEverywhere, Groups(kBubbleVariables),                                 &Make<BubbleEffect>,            kStub},
+    {kEffectTopLeftSinkShadow,           kEffectTopLeftSinkShadow,           kMenuFrames,             kVideo, kEverywhere, Groups(kShadowVariables),                                 &Make<SinkShadowEffect>,        kStub},
+    {kEffectFrameStyle1,                 kEffectFrameStyle1,                 kMenuFrames,             kVideo, kEverywhere, Groups(kFrameColourVariables, kFrameVariables),           &Make<FrameStyleEffect>,        kStub},
+    {kEffectExtraOutput,                 kEffectExtraOutput,                 kMenuTopLevel,           kVideo, kClipsOnly,  Groups(kMapperVariables, kDestinationRectangleVariables), &Make<MapperEffect>,            kDone},
+    {kEffectVolumePan,                   kEffectVolumePan,                   kMenuTopLevel,           kAudio, kEverywhere, Groups(kVolumePanVariables),                              &Make<VolumePanEffect>,         kStub},
 };
 // clang-format on
 
@@ -103,6 +105,14 @@ const CatalogueEntry* FindEffectType(StringId type, bool audio) {
     if (entry.type == type && entry.audio == audio) return &entry;
   }
   return nullptr;
+}
+
+std::vector<StringId> UnfinishedEffectTypes() {
+  std::vector<StringId> types;
+  for (const CatalogueEntry& entry : kCatalogue) {
+    if (entry.state == EffectState::kNotYetWritten) types.push_back(entry.type);
+  }
+  return types;
 }
 
 int DeclaredVariableCount(const CatalogueEntry& entry) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "app/ids.h"
 #include "app/string_table.h"
@@ -46,6 +47,9 @@ using EffectMaker = std::unique_ptr<Effect> (*)(StringId type, Clip* owner);
 /// Declaration groups an effect declares after its effect rectangle, in order; unused slots are empty.
 using EffectGroups = std::array<std::span<const VariableDecl>, 3>;
 
+/// Whether an effect type does its work yet; one not yet written leaves the picture (or the sound) as it came.
+enum class EffectState { kDone, kNotYetWritten };
+
 /// One effect type.
 struct CatalogueEntry {
   StringId type;     ///< also the effect's identity in the project file
@@ -55,12 +59,15 @@ struct CatalogueEntry {
   bool master;       ///< also offered for the root arrangement's master chain
   EffectGroups groups;
   EffectMaker make;
+  EffectState state;
 };
 
 /// Every effect type in menu order.
 std::span<const CatalogueEntry> EffectCatalogue();
 /// The entry of `type` in the video or the audio catalogue; nullptr when that catalogue lacks it.
 const CatalogueEntry* FindEffectType(StringId type, bool audio);
+/// The types whose effects do not do their work yet, in catalogue order.
+std::vector<StringId> UnfinishedEffectTypes();
 /// How many variables an effect of the entry declares (effect rectangle included for video effects).
 int DeclaredVariableCount(const CatalogueEntry& entry);
 
