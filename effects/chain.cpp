@@ -11,6 +11,10 @@ namespace corvex {
 
 namespace {
 
+int ChainCount(const Clip& clip, bool video) {
+  return video ? clip.VideoEffectCount() : clip.AudioEffectCount();
+}
+
 void AddEntries(std::vector<MenuItem>& menu, StringId submenu, bool video, bool root) {
   for (const CatalogueEntry& entry : EffectCatalogue()) {
     if (entry.audio == video || entry.submenu != submenu || (root && !entry.master)) continue;
@@ -18,16 +22,16 @@ void AddEntries(std::vector<MenuItem>& menu, StringId submenu, bool video, bool 
   }
 }
 
-// The entries of a submenu followed by its nested submenus; an empty submenu is left out.
-std::vector<MenuItem> Submenu(StringId heading, bool root) {
-  std::vector<MenuItem> items;
-  AddEntries(items, heading, true, root);
-  for (const EffectSubmenu& nested : kVideoEffectSubmenus) {
-    if (nested.parent != heading) continue;
-    std::vector<MenuItem> inner = Submenu(nested.heading, root);
-    if (!inner.empty()) items.emplace_back(nested.heading, Text(nested.heading), std::move(inner));
+// The video submenus lying in `parent`, each holding its entries followed by its own nested submenus; an
+// empty submenu is left out.
+void AddSubmenus(std::vector<MenuItem>& menu, StringId parent, bool root) {
+  for (const EffectSubmenu& submenu : kVideoEffectSubmenus) {
+    if (submenu.parent != parent) continue;
+    std::vector<MenuItem> items;
+    AddEntries(items, submenu.heading, true, root);
+    AddSubmenus(items, submenu.heading, root);
+    if (!items.empty()) menu.emplace_back(submenu.heading, Text(submenu.heading), std::move(items));
   }
-  return items;
 }
 
 }  // namespace
@@ -38,11 +42,7 @@ std::vector<MenuItem> AddEffectMenu(bool video, bool root) {
     AddEntries(menu, kMenuTopLevel, false, root);
     return menu;
   }
-  for (const EffectSubmenu& submenu : kVideoEffectSubmenus) {
-    if (submenu.parent != kMenuTopLevel) continue;
-    std::vector<MenuItem> items = Submenu(submenu.heading, root);
-    if (!items.empty()) menu.emplace_back(submenu.heading, Text(submenu.heading), std::move(items));
-  }
+  AddSubmenus(menu, kMenuTopLevel, root);
   std::vector<MenuItem> last;
   AddEntries(last, kMenuTopLevel, true, root);
   if (!last.empty()) {
@@ -53,7 +53,7 @@ std::vector<MenuItem> AddEffectMenu(bool video, bool root) {
 }
 
 int AddEffect(Clip& clip, bool video) {
-  const int count = video ? clip.VideoEffectCount() : clip.AudioEffectCount();
+  const int count = ChainCount(clip, video);
   if (count >= kMaxEffects) return kResultRedraw;
   const int chosen = AppDialogs().PopupMenu(AddEffectMenu(video, clip.IsRoot()));
   if (chosen == 0) return kResultRedraw;
@@ -72,21 +72,23 @@ int AddEffect(Clip& clip, bool video) {
 
 std::vector<MenuItem> EffectChainEntryMenu(int index, int count) {
   std::vector<MenuItem> menu;
+  // Every command is its own label.
+  auto add = [&menu](int command) { menu.emplace_back(command, Text(command)); };
   if (index > 0) {
-    menu.emplace_back(kCmdChainFirst, Text(kCmdChainFirst));
-    menu.emplace_back(kCmdChainSooner, Text(kCmdChainSooner));
+    add(kCmdChainFirst);
+    add(kCmdChainSooner);
   }
   if (index < count - 1) {
-    menu.emplace_back(kCmdChainLater, Text(kCmdChainLater));
-    menu.emplace_back(kCmdChainLast, Text(kCmdChainLast));
+    add(kCmdChainLater);
+    add(kCmdChainLast);
   }
   menu.emplace_back();
-  menu.emplace_back(kCmdChainDelete, Text(kCmdChainDelete));
+  add(kCmdChainDelete);
   return menu;
 }
 
 int EffectChainMenu(Clip& clip, bool video, int index) {
-  const int count = video ? clip.VideoEffectCount() : clip.AudioEffectCount();
+  const int count = ChainCount(clip, video);
   if (index < 0 || index >= count) return 0;
   clip.SelectEffect(video, index);
   int to = index;

@@ -15,12 +15,21 @@ bool IsMouseMessage(std::uint32_t message) {
   return message >= WM_MOUSEMOVE && message <= WM_RBUTTONUP;
 }
 
+// A variable of the key colour and where its channel lies in a pixel.
+struct KeyChannel {
+  StringId id;
+  int shift;
+};
+constexpr KeyChannel kKeyChannels[] = {{kVarKeyRed, 16}, {kVarKeyGreen, 8}, {kVarKeyBlue, 0}};
+
 }  // namespace
 
 std::uint32_t KeyColourEffect::KeyColour() const {
-  return PackPixel(255, static_cast<std::uint32_t>(ChannelByte(GetValue(kVarKeyRed))),
-                   static_cast<std::uint32_t>(ChannelByte(GetValue(kVarKeyGreen))),
-                   static_cast<std::uint32_t>(ChannelByte(GetValue(kVarKeyBlue))));
+  std::uint32_t colour = PackPixel(255, 0, 0, 0);
+  for (const KeyChannel& c : kKeyChannels) {
+    colour |= static_cast<std::uint32_t>(ChannelByte(GetValue(c.id))) << c.shift;
+  }
+  return colour;
 }
 
 Rect KeyColourEffect::LayoutControl(const Rect& r) {
@@ -38,9 +47,9 @@ int KeyColourEffect::PickAt(HostWindow* window, int x, int y) {
   if (!window) return 0;
   const std::uint32_t p = window->Page().PixelAt(x, y);
   const std::int32_t t = current_time_;
-  variables_.SetKey(kVarKeyRed, t, static_cast<double>((p >> 16) & 0xFF) / 255.0);
-  variables_.SetKey(kVarKeyGreen, t, static_cast<double>((p >> 8) & 0xFF) / 255.0);
-  variables_.SetKey(kVarKeyBlue, t, static_cast<double>(p & 0xFF) / 255.0);
+  for (const KeyChannel& c : kKeyChannels) {
+    variables_.SetKey(c.id, t, static_cast<double>((p >> c.shift) & 0xFF) / 255.0);
+  }
   return kResultChanged | kResultInvalidate;
 }
 
