@@ -52,14 +52,14 @@ enum class EffectState { kDone, kNotYetWritten };
 
 /// One effect type.
 struct CatalogueEntry {
-  StringId type;     ///< also the effect's identity in the project file
-  StringId name;     ///< the menu label
-  StringId submenu;  ///< where the Add menu offers it
-  bool audio;        ///< in the audio chain (no effect rectangle) rather than the video chain
-  bool master;       ///< also offered for the root arrangement's master chain
-  EffectGroups groups;
-  EffectMaker make;
-  EffectState state;
+  StringId type;        ///< also the effect's identity in the project file
+  StringId name;        ///< the menu label
+  StringId submenu;     ///< where the Add menu offers it
+  bool audio;           ///< in the audio chain (no effect rectangle) rather than the video chain
+  bool master;          ///< also offered for the root arrangement's master chain
+  EffectGroups groups;  ///< what it declares after the effect rectangle
+  EffectMaker make;     ///< makes its object
+  EffectState state;    ///< whether it does its work yet
 };
 
 /// Every effect type in menu order.
