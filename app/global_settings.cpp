@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/ids.h"
+#include "app/version.h"
 #include "platform/ini_file.h"
 #include "platform/system.h"
 
@@ -13,8 +14,6 @@ namespace corvex {
 
 namespace {
 constexpr const char* kTranslation = "Translation";
-constexpr int kVersionBig = 2;
-constexpr int kVersionSmall = 22;
 
 struct LocaleName {
   const char* prefix;

@@ -1,12 +1,15 @@
 #include "effects/catalogue.h"
 
+#include <cstddef>
+#include <iterator>
+
 #include "effects/audio.h"
 #include "effects/colour.h"
 #include "effects/filters.h"
 #include "effects/geometry.h"
 #include "effects/keys.h"
+#include "effects/variables.h"
 #include "model/clip.h"
-#include "model/media_parts.h"
 
 namespace corvex {
 
@@ -26,80 +29,70 @@ constexpr bool kVideo = false;
 constexpr bool kAudio = true;
 constexpr bool kEverywhere = true;  // also in the root arrangement's master chain
 constexpr bool kClipsOnly = false;  // keys, the key smoother and the extra output mean nothing there
+constexpr EffectState kDone = EffectState::kDone;
+constexpr EffectState kStub = EffectState::kNotYetWritten;  // the effect still leaves the copy it is given
 
 // clang-format off
 constexpr CatalogueEntry kCatalogue[] = {
-    // type name submenu                chain   master       variables after the effect rectangle          class
-    {103, 103, kMenuBasicEffects,       kVideo, kEverywhere, Groups(kOpacityVariables),                    &Make<OpacityEffect>},
-    {106, 106, kMenuBasicEffects,       kVideo, kEverywhere, Groups(kAdjusterVariables),                   &Make<AdjusterEffect>},
-    {111, 111, kMenuBasicEffects,       kVideo, kEverywhere, Groups(kMapperVariables),                     &Make<MapperEffect>},
-    {300, 300, kMenuBasicEffects,       kVideo, kEverywhere, Groups(),                                     &Make<MirrorEffect>},
-    {301, 301, kMenuBasicEffects,       kVideo, kEverywhere, Groups(),                                     &Make<MirrorEffect>},
-    {28,  28,  kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRgbKeyVariables),                     &Make<ColourKeyEffect>},
-    {130, 130, kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRgbKeyVariables),                     &Make<ColourKeyEffect>},
-    {29,  29,  kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kChromaKeyVariables),                  &Make<ColourKeyEffect>},
-    {131, 131, kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kChromaKeyVariables),                  &Make<ColourKeyEffect>},
-    {546, 546, kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                 &Make<BrightnessKeyEffect>},
-    {547, 547, kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                 &Make<BrightnessKeyEffect>},
-    {30,  30,  kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                 &Make<BrightnessKeyEffect>},
-    {288, 288, kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                 &Make<BrightnessKeyEffect>},
-    {548, 548, kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                 &Make<BrightnessKeyEffect>},
-    {549, 549, kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                 &Make<BrightnessKeyEffect>},
-    {31,  31,  kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                 &Make<BrightnessKeyEffect>},
-    {289, 289, kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                 &Make<BrightnessKeyEffect>},
-    {247, 247, kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kSizeVariables),                       &Make<ShapeKeyEffect>},
-    {248, 248, kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kSizeVariables),                       &Make<ShapeKeyEffect>},
-    {181, 181, kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRadiiVariables),                      &Make<ShapeKeyEffect>},
-    {241, 241, kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRadiiVariables),                      &Make<ShapeKeyEffect>},
-    {244, 244, kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRadiiVariables),                      &Make<ShapeKeyEffect>},
-    {243, 243, kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRadiiVariables),                      &Make<ShapeKeyEffect>},
-    {78,  78,  kMenuConvolutionFilters, kVideo, kClipsOnly,  Groups(kMatrixVariables),                     &Make<KeySmootherFilter>},
-    {149, 149, kMenuConvolutionFilters, kVideo, kEverywhere, Groups(kMatrixVariables),                     &Make<BlurFilter>},
-    {72,  72,  kMenuConvolutionFilters, kVideo, kEverywhere, Groups(kMatrixVariables),                     &Make<EdgeDetectFilter>},
-    {252, 252, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRgbKeyVariables, kAdjusterVariables),     &Make<ColourKeyAdjusterEffect>},
-    {253, 253, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRgbKeyVariables, kAdjusterVariables),     &Make<ColourKeyAdjusterEffect>},
-    {254, 254, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kChromaKeyVariables, kAdjusterVariables),  &Make<ColourKeyAdjusterEffect>},
-    {255, 255, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kChromaKeyVariables, kAdjusterVariables),  &Make<ColourKeyAdjusterEffect>},
-    {550, 550, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables), &Make<KeyAdjusterEffect>},
-    {551, 551, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables), &Make<KeyAdjusterEffect>},
-    {290, 290, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables), &Make<KeyAdjusterEffect>},
-    {291, 291, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables), &Make<KeyAdjusterEffect>},
-    {552, 552, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables), &Make<KeyAdjusterEffect>},
-    {553, 553, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables), &Make<KeyAdjusterEffect>},
-    {292, 292, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables), &Make<KeyAdjusterEffect>},
-    {293, 293, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables), &Make<KeyAdjusterEffect>},
-    {260, 260, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kSizeVariables, kAdjusterVariables),       &Make<KeyAdjusterEffect>},
-    {261, 261, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kSizeVariables, kAdjusterVariables),       &Make<KeyAdjusterEffect>},
-    {256, 256, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRadiiVariables, kAdjusterVariables),      &Make<KeyAdjusterEffect>},
-    {257, 257, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRadiiVariables, kAdjusterVariables),      &Make<KeyAdjusterEffect>},
-    {258, 258, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRadiiVariables, kAdjusterVariables),      &Make<KeyAdjusterEffect>},
-    {259, 259, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRadiiVariables, kAdjusterVariables),      &Make<KeyAdjusterEffect>},
-    {439, 439, kMenuPatterns,           kVideo, kEverywhere, Groups(kBlendLoopVariables),                  &Make<BlendLoopEffect>},
-    {440, 440, kMenuPatterns,           kVideo, kEverywhere, Groups(kBlendLoopVariables),                  &Make<BlendLoopEffect>},
-    {443, 443, kMenuPatterns,           kVideo, kEverywhere, Groups(kRotateXVariables),                    &Make<RotateScrollEffect>},
-    {449, 449, kMenuPatterns,           kVideo, kEverywhere, Groups(kRotateYVariables),                    &Make<RotateScrollEffect>},
-    {282, 282, kMenuOthers,             kVideo, kEverywhere, Groups(kWipeVariables),                       &Make<WipeEffect>},
-    {266, 266, kMenuOthers,             kVideo, kEverywhere, Groups(kRotatorVariables),                    &Make<RotatorEffect>},
-    {297, 297, kMenuOthers,             kVideo, kEverywhere, Groups(kSquareRootVariables),                 &Make<SquareRootEffect>},
-    {419, 419, kMenuOthers,             kVideo, kEverywhere, Groups(kBubbleVariables),                     &Make<BubbleEffect>},
-    {676, 676, kMenuFrames,             kVideo, kEverywhere, Groups(kShadowVariables),                     &Make<SinkShadowEffect>},
-    {679, 679, kMenuFrames,             kVideo, kEverywhere, Groups(kFrameColourVariables, kFrameVariables), &Make<FrameStyleEffect>},
-    {182, 182, kMenuTopLevel,           kVideo, kClipsOnly,  Groups(kMapperVariables, kDestinationRectangleVariables), &Make<MapperEffect>},
-    {142, 142, kMenuTopLevel,           kAudio, kEverywhere, Groups(kVolumePanVariables),                  &Make<VolumePanEffect>},
+    // type                              name                                submenu                  chain   master       variables after the effect rectangle                      class                           state
+    {kEffectOpacity,                     kEffectOpacity,                     kMenuBasicEffects,       kVideo, kEverywhere, Groups(kOpacityVariables),                                &Make<OpacityEffect>,           kDone},
+    {kEffectAdjuster,                    kEffectAdjuster,                    kMenuBasicEffects,       kVideo, kEverywhere, Groups(kAdjusterVariables),                               &Make<AdjusterEffect>,          kDone},
+    {kEffectMapper,                      kEffectMapper,                      kMenuBasicEffects,       kVideo, kEverywhere, Groups(kMapperVariables),                                 &Make<MapperEffect>,            kDone},
+    {kEffectLeftSideRight,               kEffectLeftSideRight,               kMenuBasicEffects,       kVideo, kEverywhere, Groups(),                                                 &Make<MirrorEffect>,            kStub},
+    {kEffectUpSideDown,                  kEffectUpSideDown,                  kMenuBasicEffects,       kVideo, kEverywhere, Groups(),                                                 &Make<MirrorEffect>,            kStub},
+    {kEffectRgbKey,                      kEffectRgbKey,                      kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRgbKeyVariables),                                 &Make<ColourKeyEffect>,         kStub},
+    {kEffectRgbKeyInverted,              kEffectRgbKeyInverted,              kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRgbKeyVariables),                                 &Make<ColourKeyEffect>,         kStub},
+    {kEffectChromaKey,                   kEffectChromaKey,                   kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kChromaKeyVariables),                              &Make<ColourKeyEffect>,         kStub},
+    {kEffectChromaKeyInverted,           kEffectChromaKeyInverted,           kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kChromaKeyVariables),                              &Make<ColourKeyEffect>,         kStub},
+    {kEffectRedKey,                      kEffectRedKey,                      kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>,     kStub},
+    {kEffectRedKeyInverted,              kEffectRedKeyInverted,              kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>,     kStub},
+    {kEffectGreenKey,                    kEffectGreenKey,                    kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>,     kStub},
+    {kEffectGreenKeyInverted,            kEffectGreenKeyInverted,            kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>,     kStub},
+    {kEffectBlueKey,                     kEffectBlueKey,                     kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>,     kStub},
+    {kEffectBlueKeyInverted,             kEffectBlueKeyInverted,             kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>,     kStub},
+    {kEffectBrightnessKey,               kEffectBrightnessKey,               kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>,     kStub},
+    {kEffectBrightnessKeyInverted,       kEffectBrightnessKeyInverted,       kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kBrightnessVariables),                             &Make<BrightnessKeyEffect>,     kStub},
+    {kEffectRectangleKeyOutside,         kEffectRectangleKeyOutside,         kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kSizeVariables),                                   &Make<ShapeKeyEffect>,          kStub},
+    {kEffectRectangleKeyInside,          kEffectRectangleKeyInside,          kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kSizeVariables),                                   &Make<ShapeKeyEffect>,          kStub},
+    {kEffectCircleKey,                   kEffectCircleKey,                   kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRadiiVariables),                                  &Make<ShapeKeyEffect>,          kStub},
+    {kEffectCircleKeyInside,             kEffectCircleKeyInside,             kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRadiiVariables),                                  &Make<ShapeKeyEffect>,          kStub},
+    {kEffectOvalKeyOutside,              kEffectOvalKeyOutside,              kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRadiiVariables),                                  &Make<ShapeKeyEffect>,          kStub},
+    {kEffectOvalKeyInside,               kEffectOvalKeyInside,               kMenuKeyEffects,         kVideo, kClipsOnly,  Groups(kRadiiVariables),                                  &Make<ShapeKeyEffect>,          kStub},
+    {kEffectKeySmoother,                 kEffectKeySmoother,                 kMenuConvolutionFilters, kVideo, kClipsOnly,  Groups(kMatrixVariables),                                 &Make<KeySmootherFilter>,       kStub},
+    {kEffectBlur,                        kEffectBlur,                        kMenuConvolutionFilters, kVideo, kEverywhere, Groups(kMatrixVariables),                                 &Make<BlurFilter>,              kStub},
+    {kEffectEdgeDetect,                  kEffectEdgeDetect,                  kMenuConvolutionFilters, kVideo, kEverywhere, Groups(kMatrixVariables),                                 &Make<EdgeDetectFilter>,        kStub},
+    {kEffectRgbKeyColour,                kEffectRgbKeyColour,                kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRgbKeyVariables, kAdjusterVariables),             &Make<ColourKeyAdjusterEffect>, kStub},
+    {kEffectRgbKeyColourExcluded,        kEffectRgbKeyColourExcluded,        kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRgbKeyVariables, kAdjusterVariables),             &Make<ColourKeyAdjusterEffect>, kStub},
+    {kEffectChromaKeyColour,             kEffectChromaKeyColour,             kMenuAdjustWith,         kVideo, kEverywhere, Groups(kChromaKeyVariables, kAdjusterVariables),          &Make<ColourKeyAdjusterEffect>, kStub},
+    {kEffectChromaKeyColourExcluded,     kEffectChromaKeyColourExcluded,     kMenuAdjustWith,         kVideo, kEverywhere, Groups(kChromaKeyVariables, kAdjusterVariables),          &Make<ColourKeyAdjusterEffect>, kStub},
+    {kEffectRedColourKey,                kEffectRedColourKey,                kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectRedColourExcludedKey,        kEffectRedColourExcludedKey,        kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectGreenColourKey,              kEffectGreenColourKey,              kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectGreenColourExcluded,         kEffectGreenColourExcluded,         kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectBlueColourKey,               kEffectBlueColourKey,               kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectBlueColourExcludedKey,       kEffectBlueColourExcludedKey,       kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectAdjustBrightnessKey,         kEffectAdjustBrightnessKey,         kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectAdjustBrightnessKeyInverted, kEffectAdjustBrightnessKeyInverted, kMenuAdjustWith,         kVideo, kEverywhere, Groups(kBrightnessVariables, kAdjusterVariables),         &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectRectangleInside,             kEffectRectangleInside,             kMenuAdjustWith,         kVideo, kEverywhere, Groups(kSizeVariables, kAdjusterVariables),               &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectRectangleOutside,            kEffectRectangleOutside,            kMenuAdjustWith,         kVideo, kEverywhere, Groups(kSizeVariables, kAdjusterVariables),               &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectCircleInside,                kEffectCircleInside,                kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRadiiVariables, kAdjusterVariables),              &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectCircleOutside,               kEffectCircleOutside,               kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRadiiVariables, kAdjusterVariables),              &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectOvalInside,                  kEffectOvalInside,                  kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRadiiVariables, kAdjusterVariables),              &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectOvalOutside,                 kEffectOvalOutside,                 kMenuAdjustWith,         kVideo, kEverywhere, Groups(kRadiiVariables, kAdjusterVariables),              &Make<KeyAdjusterEffect>,       kStub},
+    {kEffectBlendLoopHorizontal,         kEffectBlendLoopHorizontal,         kMenuPatterns,           kVideo, kEverywhere, Groups(kBlendLoopVariables),                              &Make<BlendLoopEffect>,         kStub},
+    {kEffectBlendLoopVertical,           kEffectBlendLoopVertical,           kMenuPatterns,           kVideo, kEverywhere, Groups(kBlendLoopVariables),                              &Make<BlendLoopEffect>,         kStub},
+    {kEffectRotateX,                     kEffectRotateX,                     kMenuPatterns,           kVideo, kEverywhere, Groups(kRotateXVariables),                                &Make<RotateScrollEffect>,      kStub},
+    {kEffectRotateY,                     kEffectRotateY,                     kMenuPatterns,           kVideo, kEverywhere, Groups(kRotateYVariables),                                &Make<RotateScrollEffect>,      kStub},
+    {kEffectWipe,                        kEffectWipe,                        kMenuOthers,             kVideo, kEverywhere, Groups(kWipeVariables),                                   &Make<WipeEffect>,              kStub},
+    {kEffectRotator,                     kEffectRotator,                     kMenuOthers,             kVideo, kEverywhere, Groups(kRotatorVariables),                                &Make<RotatorEffect>,           kStub},
+    {kEffectSquareRoot,                  kEffectSquareRoot,                  kMenuOthers,             kVideo, kEverywhere, Groups(kSquareRootVariables),                             &Make<SquareRootEffect>,        kStub},
+    {kEffectBubble,                      kEffectBubble,                      kMenuOthers,             kVideo, kEverywhere, Groups(kBubbleVariables),                                 &Make<BubbleEffect>,            kStub},
+    {kEffectTopLeftSinkShadow,           kEffectTopLeftSinkShadow,           kMenuFrames,             kVideo, kEverywhere, Groups(kShadowVariables),                                 &Make<SinkShadowEffect>,        kStub},
+    {kEffectFrameStyle1,                 kEffectFrameStyle1,                 kMenuFrames,             kVideo, kEverywhere, Groups(kFrameColourVariables, kFrameVariables),           &Make<FrameStyleEffect>,        kStub},
+    {kEffectExtraOutput,                 kEffectExtraOutput,                 kMenuTopLevel,           kVideo, kClipsOnly,  Groups(kMapperVariables, kDestinationRectangleVariables), &Make<MapperEffect>,            kDone},
+    {kEffectVolumePan,                   kEffectVolumePan,                   kMenuTopLevel,           kAudio, kEverywhere, Groups(kVolumePanVariables),                              &Make<VolumePanEffect>,         kStub},
 };
 // clang-format on
-
-std::unique_ptr<TimedObject> Create(StringId type, bool audio, Clip* owner, Application* application,
-                                    SurfaceManager* surfaces) {
-  const CatalogueEntry* entry = FindEffectType(type, audio);
-  if (!entry) return nullptr;
-  std::unique_ptr<Effect> effect = entry->make(type, owner);
-  effect->SetServices(surfaces ? surfaces : effect->Surfaces(), application ? application : effect->App());
-  VariableSet& variables = effect->Variables();
-  if (!audio) variables.DeclareAll(kEffectRectangleVariables);
-  for (std::span<const VariableDecl> group : entry->groups) variables.DeclareAll(group.data(), group.size());
-  return effect;
-}
 
 }  // namespace
 
@@ -114,26 +107,40 @@ const CatalogueEntry* FindEffectType(StringId type, bool audio) {
   return nullptr;
 }
 
+std::vector<StringId> UnfinishedEffectTypes() {
+  std::vector<StringId> types;
+  for (const CatalogueEntry& entry : kCatalogue) {
+    if (entry.state == EffectState::kNotYetWritten) types.push_back(entry.type);
+  }
+  return types;
+}
+
 int DeclaredVariableCount(const CatalogueEntry& entry) {
   std::size_t count = entry.audio ? 0 : std::size(kEffectRectangleVariables);
   for (std::span<const VariableDecl> group : entry.groups) count += group.size();
   return static_cast<int>(count);
 }
 
+std::unique_ptr<TimedObject> CreateEffect(StringId type, bool audio, Clip* owner, Application* application,
+                                          SurfaceManager* surfaces) {
+  const CatalogueEntry* entry = FindEffectType(type, audio);
+  if (!entry) return nullptr;
+  std::unique_ptr<Effect> effect = entry->make(type, owner);
+  effect->SetServices(surfaces ? surfaces : effect->Surfaces(), application ? application : effect->App());
+  VariableSet& variables = effect->Variables();
+  if (!audio) variables.DeclareAll(kEffectRectangleVariables);
+  for (std::span<const VariableDecl> group : entry->groups) variables.DeclareAll(group.data(), group.size());
+  return effect;
+}
+
 std::unique_ptr<TimedObject> CreateVideoEffect(StringId type, Clip* owner, Application* application,
                                                SurfaceManager* surfaces) {
-  return Create(type, false, owner, application, surfaces);
+  return CreateEffect(type, false, owner, application, surfaces);
 }
 
 std::unique_ptr<TimedObject> CreateAudioEffect(StringId type, Clip* owner, Application* application,
                                                SurfaceManager* surfaces) {
-  return Create(type, true, owner, application, surfaces);
-}
-
-void RegisterEffects() {
-  ModelFactories& factories = Factories();
-  factories.video_effect = &CreateVideoEffect;
-  factories.audio_effect = &CreateAudioEffect;
+  return CreateEffect(type, true, owner, application, surfaces);
 }
 
 }  // namespace corvex

@@ -1,6 +1,7 @@
 #include "effects/chain.h"
 
 #include "app/global_settings.h"
+#include "app/ids.h"
 #include "app/message_box.h"
 #include "app/result_flags.h"
 #include "effects/catalogue.h"
@@ -17,16 +18,16 @@ void AddEntries(std::vector<MenuItem>& menu, StringId submenu, bool video, bool 
   }
 }
 
-// The entries of a submenu followed by its nested submenus; an empty submenu is left out.
-std::vector<MenuItem> Submenu(StringId heading, bool root) {
-  std::vector<MenuItem> items;
-  AddEntries(items, heading, true, root);
-  for (const EffectSubmenu& nested : kVideoEffectSubmenus) {
-    if (nested.parent != heading) continue;
-    std::vector<MenuItem> inner = Submenu(nested.heading, root);
-    if (!inner.empty()) items.emplace_back(nested.heading, Text(nested.heading), std::move(inner));
+// The video submenus lying in `parent`, each holding its entries followed by its own nested submenus; an
+// empty submenu is left out.
+void AddSubmenus(std::vector<MenuItem>& menu, StringId parent, bool root) {
+  for (const EffectSubmenu& submenu : kVideoEffectSubmenus) {
+    if (submenu.parent != parent) continue;
+    std::vector<MenuItem> items;
+    AddEntries(items, submenu.heading, true, root);
+    AddSubmenus(items, submenu.heading, root);
+    if (!items.empty()) menu.emplace_back(submenu.heading, Text(submenu.heading), std::move(items));
   }
-  return items;
 }
 
 }  // namespace
@@ -37,11 +38,7 @@ std::vector<MenuItem> AddEffectMenu(bool video, bool root) {
     AddEntries(menu, kMenuTopLevel, false, root);
     return menu;
   }
-  for (const EffectSubmenu& submenu : kVideoEffectSubmenus) {
-    if (submenu.parent != kMenuTopLevel) continue;
-    std::vector<MenuItem> items = Submenu(submenu.heading, root);
-    if (!items.empty()) menu.emplace_back(submenu.heading, Text(submenu.heading), std::move(items));
-  }
+  AddSubmenus(menu, kMenuTopLevel, root);
   std::vector<MenuItem> last;
   AddEntries(last, kMenuTopLevel, true, root);
   if (!last.empty()) {
@@ -56,8 +53,7 @@ int AddEffect(Clip& clip, bool video) {
   if (count >= kMaxEffects) return kResultRedraw;
   const int chosen = AppDialogs().PopupMenu(AddEffectMenu(video, clip.IsRoot()));
   if (chosen == 0) return kResultRedraw;
-  std::unique_ptr<TimedObject> effect = video ? CreateVideoEffect(chosen, &clip, clip.App(), clip.Surfaces())
-                                              : CreateAudioEffect(chosen, &clip, clip.App(), clip.Surfaces());
+  std::unique_ptr<TimedObject> effect = CreateEffect(chosen, !video, &clip, clip.App(), clip.Surfaces());
   if (!effect) return kResultRedraw;
   AttachChild(&clip, effect.get());
   // The worker reads the chains without locks; it must be idle while one grows.
@@ -72,16 +68,18 @@ int AddEffect(Clip& clip, bool video) {
 
 std::vector<MenuItem> EffectChainEntryMenu(int index, int count) {
   std::vector<MenuItem> menu;
+  // Every command is its own label.
+  auto add = [&menu](int command) { menu.emplace_back(command, Text(command)); };
   if (index > 0) {
-    menu.emplace_back(kChainFirst, Text(kChainFirst));
-    menu.emplace_back(kChainSooner, Text(kChainSooner));
+    add(kCmdChainFirst);
+    add(kCmdChainSooner);
   }
   if (index < count - 1) {
-    menu.emplace_back(kChainLater, Text(kChainLater));
-    menu.emplace_back(kChainLast, Text(kChainLast));
+    add(kCmdChainLater);
+    add(kCmdChainLast);
   }
   menu.emplace_back();
-  menu.emplace_back(kChainDelete, Text(kChainDelete));
+  add(kCmdChainDelete);
   return menu;
 }
 
@@ -91,11 +89,11 @@ int EffectChainMenu(Clip& clip, bool video, int index) {
   clip.SelectEffect(video, index);
   int to = index;
   switch (AppDialogs().PopupMenu(EffectChainEntryMenu(index, count))) {
-    case kChainFirst: to = 0; break;
-    case kChainSooner: to = index - 1; break;
-    case kChainLater: to = index + 1; break;
-    case kChainLast: to = count - 1; break;
-    case kChainDelete: clip.DeleteEffect(video, index); return kResultRedraw | kResultInvalidate;
+    case kCmdChainFirst: to = 0; break;
+    case kCmdChainSooner: to = index - 1; break;
+    case kCmdChainLater: to = index + 1; break;
+    case kCmdChainLast: to = count - 1; break;
+    case kCmdChainDelete: clip.DeleteEffect(video, index); return kResultRedraw | kResultInvalidate;
     default: return kResultRedraw;
   }
   if (to < 0 || to >= count || to == index) return kResultRedraw;

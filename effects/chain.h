@@ -10,13 +10,6 @@ namespace corvex {
 
 class Clip;
 
-/// The chain context commands.
-inline constexpr int kChainFirst = 33;
-inline constexpr int kChainLater = 34;
-inline constexpr int kChainLast = 35;
-inline constexpr int kChainDelete = 36;
-inline constexpr int kChainSooner = 37;
-
 /// The Add Effect menu of a chain: the video catalogue by submenu (the root's master chain without the
 /// types that act on a clip's own picture only), or the audio catalogue.
 std::vector<MenuItem> AddEffectMenu(bool video, bool root);

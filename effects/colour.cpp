@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "effects/catalogue.h"
+#include "app/ids.h"
 
 namespace corvex {
 
@@ -29,6 +29,24 @@ inline std::uint32_t AdjustPixel(std::uint32_t p, const AdjusterSettings& s, int
                    static_cast<std::uint32_t>(b));
 }
 
+// Replaces every pixel of the block by `transform` of it.
+template <class Transform>
+inline void TransformPixels(const PixelBlock& block, Transform transform) {
+  for (int y = 0; y < block.height; ++y) {
+    std::uint32_t* row = block.Row(y);
+    for (int x = 0; x < block.width; ++x) row[x] = transform(row[x]);
+  }
+}
+
+// Runs `kernel` over the area of the locked destination: 0 when it cannot be locked.
+template <class Kernel>
+int ProcessArea(Surface* destination, int left, int top, int right, int bottom, Kernel kernel) {
+  SurfaceLock lock(destination);
+  if (!lock) return 0;
+  kernel(AreaOf(lock, left, top, right, bottom));
+  return 1;
+}
+
 }  // namespace
 
 // Clamping before truncating gives the same numbers and keeps the conversion defined for any value.
@@ -41,10 +59,7 @@ int LevelOf(double value) {
 }
 
 void ShiftAlpha(const PixelBlock& block, int shift) {
-  for (int y = 0; y < block.height; ++y) {
-    std::uint32_t* row = block.Row(y);
-    for (int x = 0; x < block.width; ++x) row[x] = WithShiftedAlpha(row[x], shift);
-  }
+  TransformPixels(block, [shift](std::uint32_t p) { return WithShiftedAlpha(p, shift); });
 }
 
 AdjusterSettings ResolveAdjuster(const TimedObject& effect) {
@@ -59,10 +74,7 @@ AdjusterSettings ResolveAdjuster(const TimedObject& effect) {
 
 void AdjustPixels(const PixelBlock& block, const AdjusterSettings& settings) {
   const int grey_weight = 255 - settings.saturation;
-  for (int y = 0; y < block.height; ++y) {
-    std::uint32_t* row = block.Row(y);
-    for (int x = 0; x < block.width; ++x) row[x] = AdjustPixel(row[x], settings, grey_weight);
-  }
+  TransformPixels(block, [&settings, grey_weight](std::uint32_t p) { return AdjustPixel(p, settings, grey_weight); });
 }
 
 void AdjustMaskedPixels(const PixelBlock& destination, const PixelBlock& mask, const AdjusterSettings& settings) {
@@ -112,39 +124,27 @@ MapperTables ResolveMapper(const TimedObject& effect) {
 }
 
 void MapPixels(const PixelBlock& block, const MapperTables& tables) {
-  for (int y = 0; y < block.height; ++y) {
-    std::uint32_t* row = block.Row(y);
-    for (int x = 0; x < block.width; ++x) {
-      const std::uint32_t p = row[x];
-      row[x] = PackPixel(tables.alpha[p >> 24], tables.red[(p >> 16) & 0xFF], tables.green[(p >> 8) & 0xFF],
-                         tables.blue[p & 0xFF]);
-    }
-  }
+  TransformPixels(block, [&tables](std::uint32_t p) {
+    return PackPixel(tables.alpha[p >> 24], tables.red[(p >> 16) & 0xFF], tables.green[(p >> 8) & 0xFF],
+                     tables.blue[p & 0xFF]);
+  });
 }
 
 int OpacityEffect::Process(Surface*, Surface* destination, int left, int top, int right, int bottom) {
   const int shift = ShiftOf(GetValue(kVarOpacity));
   if (shift == 0) return 1;
-  SurfaceLock lock(destination);
-  if (!lock) return 0;
-  ShiftAlpha(AreaOf(lock, left, top, right, bottom), shift);
-  return 1;
+  return ProcessArea(destination, left, top, right, bottom, [shift](const PixelBlock& b) { ShiftAlpha(b, shift); });
 }
 
 int AdjusterEffect::Process(Surface*, Surface* destination, int left, int top, int right, int bottom) {
   const AdjusterSettings settings = ResolveAdjuster(*this);
-  SurfaceLock lock(destination);
-  if (!lock) return 0;
-  AdjustPixels(AreaOf(lock, left, top, right, bottom), settings);
-  return 1;
+  return ProcessArea(destination, left, top, right, bottom,
+                     [&settings](const PixelBlock& b) { AdjustPixels(b, settings); });
 }
 
 int MapperEffect::Process(Surface*, Surface* destination, int left, int top, int right, int bottom) {
   const MapperTables tables = ResolveMapper(*this);
-  SurfaceLock lock(destination);
-  if (!lock) return 0;
-  MapPixels(AreaOf(lock, left, top, right, bottom), tables);
-  return 1;
+  return ProcessArea(destination, left, top, right, bottom, [&tables](const PixelBlock& b) { MapPixels(b, tables); });
 }
 
 }  // namespace corvex

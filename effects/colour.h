@@ -3,10 +3,36 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "effects/effect.h"
+#include "effects/variables.h"
+#include "model/clip_tables.h"
 
 namespace corvex {
+
+/// What "Opacity" declares after its effect rectangle.
+inline constexpr VariableDecl kOpacityVariables[] = {
+    kEffectVariablesHeading,
+    {"IDS_OPACITY", kVarOpacity, -1, 1, 0, -1, -1, kVarOrdinary},
+};
+
+/// The mapper group: the level each channel's table starts at (0) and runs toward (1).
+inline constexpr VariableDecl kMapperVariables[] = {
+    {"IDS_MAPVARS_01", kHeadingMapperVariables, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_MAP_RED_1", kVarMapRed1, 0, 1, 1, kPanelRed, -1, kVarOrdinary},
+    {"IDS_MAP_RED_0", kVarMapRed0, 0, 1, 0, kPanelRed, -1, kVarOrdinary},
+    {"IDS_MAP_GREEN_1", kVarMapGreen1, 0, 1, 1, kPanelGreen, -1, kVarOrdinary},
+    {"IDS_MAP_GREEN_0", kVarMapGreen0, 0, 1, 0, kPanelGreen, -1, kVarOrdinary},
+    {"IDS_MAP_BLUE_1", kVarMapBlue1, 0, 1, 1, kPanelBlue, -1, kVarOrdinary},
+    {"IDS_MAP_BLUE_0", kVarMapBlue0, 0, 1, 0, kPanelBlue, -1, kVarOrdinary},
+    {"IDS_MAP_OPACITY_1", kVarMapOpacity1, 0, 1, 1, -1, -1, kVarOrdinary},
+    {"IDS_MAP_OPACITY_0", kVarMapOpacity0, 0, 1, 0, -1, -1, kVarOrdinary},
+};
+
+/// The destination rectangle group of clips, which "Extra Output" declares for its second picture.
+inline constexpr std::span<const VariableDecl> kDestinationRectangleVariables =
+    std::span<const VariableDecl>(kRectangleVariables).subspan(5, 5);
 
 /// A shift from a variable in −1 … 1: trunc(v × 255) clamped to [−255, 255].
 int ShiftOf(double value);

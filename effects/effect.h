@@ -14,11 +14,6 @@ namespace corvex {
 class Clip;
 class PagePainter;
 
-/// Type id of the effect the compositor treats apart: it draws a copy of the picture at its own place.
-inline constexpr StringId kExtraOutputType = 182;
-/// Type id of the one audio effect.
-inline constexpr StringId kVolumePanType = 142;
-
 /// A channel byte from a variable value: clamped to [0, 1], times 255, truncated.
 int ChannelByte(double value);
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "effects/catalogue.h"
+#include "app/ids.h"
 #include "platform/page_painter.h"
 
 namespace corvex {

@@ -4,8 +4,88 @@
 
 #include "effects/effect.h"
 #include "effects/keys.h"
+#include "effects/variables.h"
+#include "model/clip_tables.h"
 
 namespace corvex {
+
+/// What the blend loops declare: how far the pattern has moved.
+inline constexpr VariableDecl kBlendLoopVariables[] = {
+    kEffectVariablesHeading,
+    {"IDS_EFF_PATDIS", kVarPatternDisplacement, 0, 100, 0, -1, -1, kVarOrdinary},
+};
+
+/// The "Rotate X" group, headed by the effect's own label: position and frequency at the top and the bottom.
+inline constexpr VariableDecl kRotateXVariables[] = {
+    {"IDS_EFF_ROTX", kEffectRotateX, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_ROTX_TOP_POS", kVarTopPosition, -10, 10, 0, -1, -1, kVarOrdinary},
+    {"IDS_ROTX_TOP_FREQ", kVarTopFrequency, 0.1, 10, 1, -1, -1, kVarOrdinary},
+    {"IDS_ROTX_BOT_POS", kVarBottomPosition, -10, 10, 0, -1, -1, kVarOrdinary},
+    {"IDS_ROTX_BOT_FREQ", kVarBottomFrequency, 0.1, 10, 1, -1, -1, kVarOrdinary},
+};
+
+/// The "Rotate Y" group, headed by the effect's own label: position and frequency at the left and the right.
+inline constexpr VariableDecl kRotateYVariables[] = {
+    {"IDS_EFF_ROTY", kEffectRotateY, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_ROTY_LEF_POS", kVarLeftPosition, -10, 10, 0, -1, -1, kVarOrdinary},
+    {"IDS_ROTY_LEF_FREQ", kVarLeftFrequency, 0.1, 10, 1, -1, -1, kVarOrdinary},
+    {"IDS_ROTY_RIT_POS", kVarRightPosition, -10, 10, 0, -1, -1, kVarOrdinary},
+    {"IDS_ROTY_RIT_FREQ", kVarRightFrequency, 0.1, 10, 1, -1, -1, kVarOrdinary},
+};
+
+/// What "Wipe" declares: the edge's angle, how far it has come and how soft it is.
+inline constexpr VariableDecl kWipeVariables[] = {
+    kEffectVariablesHeading,
+    {"IDS_WIPEANGLE", kVarWipeAngle, 0, 360, 0, -1, -1, kVarOrdinary},
+    {"IDS_PROGRESS", kVarProgress, -1, 1, 0, -1, -1, kVarOrdinary},
+    {"IDS_SMOOTHING", kVarSmoothing, 0.7, 0.99, 0.7, -1, -1, kVarOrdinary},
+};
+
+/// What "Rotator" declares: the turn and its centre.
+inline constexpr VariableDecl kRotatorVariables[] = {
+    kEffectVariablesHeading,
+    {"IDS_ANGLE", kVarAngle, -360, 360, 0, -1, -1, kVarOrdinary},
+    {"IDS_ROTATIONS", kVarRotations, -100, 100, 0, -1, -1, kVarOrdinary},
+    {"IDS_CENTERX", kVarCenterX, 0, 1, 0.5, -1, -1, kVarOrdinary},
+    {"IDS_CENTERY", kVarCenterY, 0, 1, 0.5, -1, -1, kVarOrdinary},
+};
+
+/// What "Square Root" declares: the distortion along each axis.
+inline constexpr VariableDecl kSquareRootVariables[] = {
+    kEffectVariablesHeading,
+    {"IDS_DISTORTX", kVarDistortX, -1, 1, 0, -1, -1, kVarOrdinary},
+    {"IDS_DISTORTY", kVarDistortY, -1, 1, 0, -1, -1, kVarOrdinary},
+};
+
+/// What "Bubble" declares: its colour, visible in the panel unlike the chroma key's.
+inline constexpr VariableDecl kBubbleVariables[] = {
+    kEffectVariablesHeading,
+    kKeyRedDecl,
+    kKeyGreenDecl,
+    kKeyBlueDecl,
+};
+
+/// What "Top-Left Sink Shadow" declares: the width of its bands.
+inline constexpr VariableDecl kShadowVariables[] = {
+    kEffectVariablesHeading,
+    {"IDS_SHADOW_SIZE", kVarShadowSize, 0, 1, 0.25, -1, -1, kVarOrdinary},
+};
+
+/// The frame's own colour.
+inline constexpr VariableDecl kFrameColourVariables[] = {
+    {"IDS_COLOR_FRAME", kHeadingFrameColour, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_COLOR_FRAME_R", kVarFrameRed, 0, 1, 0.5, kPanelRed, -1, kVarOrdinary},
+    {"IDS_COLOR_FRAME_G", kVarFrameGreen, 0, 1, 0.5, kPanelGreen, -1, kVarOrdinary},
+    {"IDS_COLOR_FRAME_B", kVarFrameBlue, 0, 1, 0.5, kPanelBlue, -1, kVarOrdinary},
+    {"IDS_COLOR_FRAME_A", kVarFrameAlpha, 0, 1, 1, -1, -1, kVarOrdinary},
+};
+
+/// The frame's width and shading.
+inline constexpr VariableDecl kFrameVariables[] = {
+    kEffectVariablesHeading,
+    {"IDS_FRAME_SIZE", kVarFrameSize, 0, 0.25, 0.1, -1, -1, kVarOrdinary},
+    {"IDS_FRAME_SHADING", kVarFrameShading, -1, 1, 0, -1, -1, kVarOrdinary},
+};
 
 /// Where the rotator marks its centre over a preview picture shown in `r`: each product truncated.
 Point RotatorMarkerCentre(const Rect& r, double centre_x, double centre_y);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/global_settings.h"
+#include "app/ids.h"
 #include "app/result_flags.h"
-#include "effects/catalogue.h"
 #include "platform/page_painter.h"
 
 namespace corvex {
@@ -15,12 +15,21 @@ bool IsMouseMessage(std::uint32_t message) {
   return message >= WM_MOUSEMOVE && message <= WM_RBUTTONUP;
 }
 
+// A variable of the key colour and where its channel lies in a pixel.
+struct KeyChannel {
+  StringId id;
+  int shift;
+};
+constexpr KeyChannel kKeyChannels[] = {{kVarKeyRed, 16}, {kVarKeyGreen, 8}, {kVarKeyBlue, 0}};
+
 }  // namespace
 
 std::uint32_t KeyColourEffect::KeyColour() const {
-  return PackPixel(255, static_cast<std::uint32_t>(ChannelByte(GetValue(kVarKeyRed))),
-                   static_cast<std::uint32_t>(ChannelByte(GetValue(kVarKeyGreen))),
-                   static_cast<std::uint32_t>(ChannelByte(GetValue(kVarKeyBlue))));
+  std::uint32_t colour = PackPixel(255, 0, 0, 0);
+  for (const KeyChannel& c : kKeyChannels) {
+    colour |= static_cast<std::uint32_t>(ChannelByte(GetValue(c.id))) << c.shift;
+  }
+  return colour;
 }
 
 Rect KeyColourEffect::LayoutControl(const Rect& r) {
@@ -31,16 +40,16 @@ Rect KeyColourEffect::LayoutControl(const Rect& r) {
 void KeyColourEffect::PaintControl(PagePainter& painter) {
   const std::uint32_t colour = KeyColour();
   painter.FillRect(control_rect_, colour);
-  painter.DrawText(control_rect_, Text(kColourPickerLabel), 0xFF000000u | (~colour & 0x00FFFFFFu), TextAlign::kCenter);
+  painter.DrawText(control_rect_, Text(kTextColourPicker), 0xFF000000u | (~colour & 0x00FFFFFFu), TextAlign::kCenter);
 }
 
 int KeyColourEffect::PickAt(HostWindow* window, int x, int y) {
   if (!window) return 0;
   const std::uint32_t p = window->Page().PixelAt(x, y);
   const std::int32_t t = current_time_;
-  variables_.SetKey(kVarKeyRed, t, static_cast<double>((p >> 16) & 0xFF) / 255.0);
-  variables_.SetKey(kVarKeyGreen, t, static_cast<double>((p >> 8) & 0xFF) / 255.0);
-  variables_.SetKey(kVarKeyBlue, t, static_cast<double>(p & 0xFF) / 255.0);
+  for (const KeyChannel& c : kKeyChannels) {
+    variables_.SetKey(c.id, t, static_cast<double>((p >> c.shift) & 0xFF) / 255.0);
+  }
   return kResultChanged | kResultInvalidate;
 }
 
@@ -65,11 +74,12 @@ int KeyColourEffect::MouseControl(HostWindow* window, std::uint32_t message, int
       return ProcessResult(kResultCapture);
     case WM_MOUSEMOVE:
       if (host) host->SetCursor(CursorShape::kPick);
-      ShowTooltip(kColourPickerTip, control_rect_.left, control_rect_.top, control_rect_.right, control_rect_.bottom);
+      ShowTooltip(kTextColourPickerTip, control_rect_.left, control_rect_.top, control_rect_.right,
+                  control_rect_.bottom);
       return 0;
     case WM_KEYUP:
       if (keys != VK_F1) return 0;
-      ShowHelp(kColourPickerLabel);
+      ShowHelp(kTextColourPicker);
       return kResultRedraw;
     default: return 0;
   }

@@ -1,6 +1,6 @@
 #include "render/registry.h"
 
-#include "effects/catalogue.h"
+#include "effects/registration.h"
 #include "media/generators.h"
 #include "media/picture_commands.h"
 #include "media/picture_loader.h"

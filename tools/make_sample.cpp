@@ -1,6 +1,5 @@
 // Build-time tool: writes the bundled example project from code, so no binary project lives in the tree.
 #include "app/ids.h"
-#include "effects/catalogue.h"
 #include "media/generators.h"
 #include "model/clip.h"
 #include "model/media_parts.h"

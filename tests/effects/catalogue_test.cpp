@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "effects/audio.h"
 #include "effects/keys.h"
+#include "effects/registration.h"
+#include "effects/variables.h"
 #include "model/clip.h"
 #include "tests/support/project_builders.h"
+#include "tests/support/surface_builders.h"
 #include "tests/support/test_env.h"
 
 namespace corvex {
@@ -122,9 +128,73 @@ TEST(EffectCatalogue, DeclaresTheExpectedBoundsColoursAndKinds) {
     EXPECT_EQ(v.Colour2(), c.colour2);
     EXPECT_EQ(v.Kind(), c.kind);
   }
-  auto extra = CreateVideoEffect(kExtraOutputType, nullptr, nullptr, nullptr);
+  auto extra = CreateVideoEffect(kEffectExtraOutput, nullptr, nullptr, nullptr);
   EXPECT_EQ(extra->Variables().Count(), 5 + 9 + 5);
   EXPECT_EQ(extra->Variables().At(5).Key(), "IDS_MAPVARS_01");
+}
+
+// The effects still to be written. Each one that gets written leaves this list (and is marked kDone in the
+// catalogue); when the list is empty every effect does its work.
+TEST(EffectCatalogue, TheTypesNotYetWrittenAreExactlyThese) {
+  test::TestEnv env;
+  const std::vector<StringId> unfinished = UnfinishedEffectTypes();
+  std::cout << unfinished.size() << " effect types not yet written:\n";
+  for (StringId type : unfinished) std::cout << "  " << type << " " << Text(type) << "\n";
+  const std::vector<StringId> expected = {
+      // Basic effects.
+      kEffectLeftSideRight, kEffectUpSideDown,
+      // Key effects.
+      kEffectRgbKey, kEffectRgbKeyInverted, kEffectChromaKey, kEffectChromaKeyInverted, kEffectRedKey,
+      kEffectRedKeyInverted, kEffectGreenKey, kEffectGreenKeyInverted, kEffectBlueKey, kEffectBlueKeyInverted,
+      kEffectBrightnessKey, kEffectBrightnessKeyInverted, kEffectRectangleKeyOutside, kEffectRectangleKeyInside,
+      kEffectCircleKey, kEffectCircleKeyInside, kEffectOvalKeyOutside, kEffectOvalKeyInside,
+      // Convolution filters.
+      kEffectKeySmoother, kEffectBlur, kEffectEdgeDetect,
+      // Adjust With.
+      kEffectRgbKeyColour, kEffectRgbKeyColourExcluded, kEffectChromaKeyColour, kEffectChromaKeyColourExcluded,
+      kEffectRedColourKey, kEffectRedColourExcludedKey, kEffectGreenColourKey, kEffectGreenColourExcluded,
+      kEffectBlueColourKey, kEffectBlueColourExcludedKey, kEffectAdjustBrightnessKey,
+      kEffectAdjustBrightnessKeyInverted, kEffectRectangleInside, kEffectRectangleOutside, kEffectCircleInside,
+      kEffectCircleOutside, kEffectOvalInside, kEffectOvalOutside,
+      // Patterns, others and frames.
+      kEffectBlendLoopHorizontal, kEffectBlendLoopVertical, kEffectRotateX, kEffectRotateY, kEffectWipe, kEffectRotator,
+      kEffectSquareRoot, kEffectBubble, kEffectTopLeftSinkShadow, kEffectFrameStyle1,
+      // The audio chain.
+      kEffectVolumePan};
+  EXPECT_EQ(unfinished, expected);
+}
+
+// A finished effect must do something to some input, and one not yet written must leave it alone: the
+// catalogue's marks cannot drift from the code. Every variable after the effect rectangle is set three
+// quarters of the way up its range, away from the defaults and from the round values that can mean "no change".
+TEST(EffectCatalogue, FinishedTypesChangeTheirInputAndTheOthersLeaveIt) {
+  test::TestEnv env;
+  const std::vector<std::uint32_t> pixels = {0x40102030, 0x80F0E0D0, 0xC0405060,  //
+                                             0x20A0B0C0, 0xFF000000, 0x00FFFFFF};
+  const std::vector<std::int16_t> sound = {1000, -2000, 3000, -4000, 12000, 8000, -300, 20000};
+  for (const CatalogueEntry& entry : EffectCatalogue()) {
+    SCOPED_TRACE(std::to_string(entry.type) + " " + Text(entry.type));
+    auto made = CreateEffect(entry.type, entry.audio, nullptr, nullptr, nullptr);
+    ASSERT_NE(made, nullptr);
+    for (std::span<const VariableDecl> group : entry.groups) {
+      for (const VariableDecl& d : group) {
+        if (d.kind != kVarHeading) made->Variables().SetKey(d.key, 0, d.minimum + 0.75 * (d.maximum - d.minimum));
+      }
+    }
+    auto& effect = dynamic_cast<Effect&>(*made);
+    const bool done = entry.state == EffectState::kDone;
+    if (entry.audio) {
+      std::vector<std::int16_t> out = sound;
+      const int written = effect.ProcessAudio(sound.data(), out.data(), sound.size() * sizeof(std::int16_t));
+      EXPECT_EQ(written != 0, done);
+      EXPECT_EQ(written != 0 && out != sound, done);
+    } else {
+      auto source = test::SurfaceOf(3, pixels);
+      auto destination = test::SurfaceOf(3, pixels);
+      EXPECT_EQ(effect.Process(source.get(), destination.get(), 0, 0, 3, 2), 1);
+      EXPECT_EQ(test::PixelsOf(*destination) != pixels, done);
+    }
+  }
 }
 
 TEST(EffectRecord, EveryTypeReadsBackWhatItWrote) {
@@ -182,10 +252,10 @@ TEST(EffectRecord, ClipWithEffectsReloadsThroughTheRegisteredFactories) {
   auto root = Clip::MakeDetachedRoot();
   root->AddSubClip(test::SubArrangement("inner"));
   Clip* inner = root->SubClip(0);
-  for (StringId type : {29, 103, kExtraOutputType, 266}) {
+  for (StringId type : {29, 103, kEffectExtraOutput, 266}) {
     ASSERT_TRUE(inner->AppendEffect(true, CreateVideoEffect(type, inner, nullptr, nullptr)));
   }
-  ASSERT_TRUE(inner->AppendEffect(false, CreateAudioEffect(kVolumePanType, inner, nullptr, nullptr)));
+  ASSERT_TRUE(inner->AppendEffect(false, CreateAudioEffect(kEffectVolumePan, inner, nullptr, nullptr)));
   inner->VideoEffects().At(0)->Variables().SetKey(40, 300, 0.75);
   inner->AudioEffects().At(0)->Variables().SetKey(kVarPan, 0, -0.5);
   ASSERT_TRUE(root->AppendEffect(true, CreateVideoEffect(106, root.get(), nullptr, nullptr)));
@@ -200,7 +270,7 @@ TEST(EffectRecord, ClipWithEffectsReloadsThroughTheRegisteredFactories) {
   ASSERT_EQ(loaded->SubClipCount(), 1);
   Clip* again = loaded->SubClip(0);
   ASSERT_EQ(again->VideoEffects().Count(), 4);
-  const StringId types[] = {29, 103, kExtraOutputType, 266};
+  const StringId types[] = {29, 103, kEffectExtraOutput, 266};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(again->VideoEffects().At(i)->Type(), types[i]);
     EXPECT_EQ(dynamic_cast<Effect*>(again->VideoEffects().At(i))->Owner(), again);

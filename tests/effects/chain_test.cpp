@@ -4,6 +4,7 @@
 
 #include "effects/catalogue.h"
 #include "effects/effect.h"
+#include "effects/registration.h"
 #include "model/clip.h"
 #include "tests/support/project_builders.h"
 #include "tests/support/test_env.h"
@@ -97,7 +98,7 @@ TEST(AddEffect, ChosenTypeIsAppendedAttachedAndCurrent) {
   ASSERT_EQ(env.dialogs.Asked().size(), 1u);
   EXPECT_EQ(Ids(env.dialogs.Asked()[0].menu), Ids(AddEffectMenu(true, false)));
 
-  env.dialogs.Push(ScriptedAnswer::Menu(kVolumePanType));
+  env.dialogs.Push(ScriptedAnswer::Menu(kEffectVolumePan));
   flags = AddEffect(*f.clip, false);  // "Add Audio Effect"
   EXPECT_EQ(flags, 0x80);
   ASSERT_EQ(f.clip->AudioEffects().Count(), 1);
@@ -167,10 +168,10 @@ TEST(EffectChainMenu, MovesAndDeletes) {
     std::vector<StringId> order;
   };
   const Case cases[] = {
-      {2, kChainFirst, {e3, e1, e2, e4, e5}}, {2, kChainSooner, {e1, e3, e2, e4, e5}},
-      {2, kChainLater, {e1, e2, e4, e3, e5}}, {2, kChainLast, {e1, e2, e4, e5, e3}},
-      {2, kChainDelete, {e1, e2, e4, e5}},    {0, kChainLast, {e2, e3, e4, e5, e1}},
-      {4, kChainFirst, {e5, e1, e2, e3, e4}}, {3, 0, {e1, e2, e3, e4, e5}},
+      {2, kCmdChainFirst, {e3, e1, e2, e4, e5}}, {2, kCmdChainSooner, {e1, e3, e2, e4, e5}},
+      {2, kCmdChainLater, {e1, e2, e4, e3, e5}}, {2, kCmdChainLast, {e1, e2, e4, e5, e3}},
+      {2, kCmdChainDelete, {e1, e2, e4, e5}},    {0, kCmdChainLast, {e2, e3, e4, e5, e1}},
+      {4, kCmdChainFirst, {e5, e1, e2, e3, e4}}, {3, 0, {e1, e2, e3, e4, e5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.index) + " " + std::to_string(c.command));
@@ -182,18 +183,18 @@ TEST(EffectChainMenu, MovesAndDeletes) {
     EXPECT_EQ(Types(*f.clip), c.order);
     EXPECT_EQ(Ids(env.dialogs.Asked().back().menu), Ids(EffectChainEntryMenu(c.index, 5)));
     // The entry is current; after a delete the first remaining one is.
-    EXPECT_EQ(f.clip->VideoEffects().Current(), c.command == kChainDelete ? f.clip->VideoEffects().At(0) : chosen);
+    EXPECT_EQ(f.clip->VideoEffects().Current(), c.command == kCmdChainDelete ? f.clip->VideoEffects().At(0) : chosen);
   }
 }
 
 TEST(EffectChainMenu, AudioChainAndBadIndexes) {
   test::TestEnv env;
   ChainFixture f;
-  f.clip->AppendEffect(false, CreateAudioEffect(kVolumePanType, f.clip, nullptr, nullptr));
+  f.clip->AppendEffect(false, CreateAudioEffect(kEffectVolumePan, f.clip, nullptr, nullptr));
   EXPECT_EQ(EffectChainMenu(*f.clip, true, 0), 0);
   EXPECT_EQ(EffectChainMenu(*f.clip, false, 1), 0);
   EXPECT_TRUE(env.dialogs.Asked().empty());
-  env.dialogs.Push(ScriptedAnswer::Menu(kChainDelete));
+  env.dialogs.Push(ScriptedAnswer::Menu(kCmdChainDelete));
   EffectChainMenu(*f.clip, false, 0);
   EXPECT_EQ(f.clip->AudioEffects().Count(), 0);
   EXPECT_EQ(f.clip->AudioEffects().Current(), nullptr);

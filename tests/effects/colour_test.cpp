@@ -84,7 +84,7 @@ TEST(ColourEffects, TableOfCases) {
        {0xFF00FFFF, 0xFFFF0000},
        {0xFEFFFEFE, 0xFE010000}},
       {"extra output maps like the mapper",
-       kExtraOutputType,
+       kEffectExtraOutput,
        {{kVarMapOpacity1, 0.5}},
        {0xFFFFFFFF, 0x00000000},
        {0x7EFEFEFE, 0x00000000}},
@@ -212,7 +212,7 @@ TEST(ColourEffects, MaskedAdjusterTouchesOnlyPixelsUnderAlpha) {
 TEST(ColourEffects, FailedLockLeavesTheDestination) {
   test::TestEnv env;
   auto source = SurfaceOf(2, {0xFF102030, 0xFF405060});
-  for (StringId type : {StringId{103}, StringId{106}, StringId{111}, kExtraOutputType}) {
+  for (StringId type : {StringId{103}, StringId{106}, StringId{111}, kEffectExtraOutput}) {
     auto effect = CreateVideoEffect(type, nullptr, nullptr, nullptr);
     effect->Variables().SetKey(kVarOpacity, 0, 0.5);
     EXPECT_EQ(dynamic_cast<Effect&>(*effect).Process(source.get(), nullptr, 0, 0, 2, 1), 0) << type;

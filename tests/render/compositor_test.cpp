@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "render/blend.h"
-#include "render/clip_state.h"
-
+#include "app/ids.h"
 #include "effects/effect.h"
 #include "media/generators.h"
 #include "model/clip.h"
+#include "render/blend.h"
+#include "render/clip_state.h"
 #include "tests/support/project_builders.h"
 #include "tests/support/test_env.h"
 
@@ -339,7 +339,7 @@ class PaintEffect : public Effect {
         {"IDS_EFF_T", 54, 0, 1, 0, -1, -1, 0},               {"IDS_EFF_R", 55, 0, 1, 1, -1, -1, 0},
         {"IDS_EFF_B", 56, 0, 1, 1, -1, -1, 0}};
     variables_.DeclareAll(kArea);
-    if (type == kExtraOutputType) variables_.DeclareAll(kRectangleVariables);
+    if (type == kEffectExtraOutput) variables_.DeclareAll(kRectangleVariables);
   }
   int Process(Surface*, Surface* destination, int left, int top, int right, int bottom) override {
     ++calls;
@@ -370,7 +370,7 @@ TEST(Compose, ExtraOutputDrawsItsCopyAndHidesTheMainPicture) {
   auto root = SmallRoot();
   auto c = Still("extra", 0x00FF0000u, 0, 160, 120);
   Clip* clip = c.get();
-  auto extra = std::make_unique<PaintEffect>(kExtraOutputType, clip, 0xFF0000FFu);
+  auto extra = std::make_unique<PaintEffect>(kEffectExtraOutput, clip, 0xFF0000FFu);
   extra->Variables().SetKey(51, 0, 0.5);  // the copy goes to the left half of the frame
   clip->AppendEffect(true, std::move(extra));
   root->AddSubClip(std::move(c));
@@ -386,7 +386,7 @@ TEST(Compose, MasterEffectsRunOverTheFrameAndSkipExtraOutput) {
   master->Variables().SetKey(53, 0, 0.5);  // a master effect is handed the whole frame whatever its area says
   PaintEffect* m = master.get();
   root->AppendEffect(true, std::move(master));
-  auto extra = std::make_unique<PaintEffect>(kExtraOutputType, root.get(), 0xFFFFFFFFu);
+  auto extra = std::make_unique<PaintEffect>(kEffectExtraOutput, root.get(), 0xFFFFFFFFu);
   PaintEffect* x = extra.get();
   root->AppendEffect(true, std::move(extra));
   root->SetCurrentTime(0);
