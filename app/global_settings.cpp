@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/ids.h"
+#include "app/result_flags.h"
 #include "app/version.h"
 #include "platform/ini_file.h"
 #include "platform/system.h"
@@ -153,7 +154,7 @@ int GlobalSettings::SetLanguage(StringId command) {
   store_->Write(SectionForPath({pref::kGlobal, pref::kLayout}), ValueName(pref::kLanguage),
                 std::to_string(language_));
   LoadDefaults();
-  return 0x80;
+  return kResultRedraw;
 }
 
 void GlobalSettings::LoadDefaults() {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/test_env.h"
+#include "tests/support/temp_folder.h"
 
 namespace corvex {
 namespace {
@@ -41,26 +41,26 @@ TEST(IniFile, SetReplacesInPlaceAndAppendsNewKeysAndSections) {
 }
 
 TEST(ProfileString, ReadsWithDefaultAndSizeLimit) {
-  test::TestEnv env;
-  const std::string path = env.WriteFile(env.Path("t.ini"), "[Sec]\nkey=abcdefgh\n");
+  test::TempFolder folder;
+  const std::string path = folder.WriteFile(folder.Path("t.ini"), "[Sec]\nkey=abcdefgh\n");
   EXPECT_EQ(ReadProfileString(path, "sec", "KEY", "dflt", 1024), "abcdefgh");
   EXPECT_EQ(ReadProfileString(path, "sec", "key", "dflt", 4), "abc");
   EXPECT_EQ(ReadProfileString(path, "sec", "nokey", "dflt", 1024), "dflt");
-  EXPECT_EQ(ReadProfileString(env.Path("missing.ini"), "sec", "key", "dflt", 1024), "dflt");
+  EXPECT_EQ(ReadProfileString(folder.Path("missing.ini"), "sec", "key", "dflt", 1024), "dflt");
   EXPECT_EQ(ReadProfileString(path, "sec", "key", "dflt", 0), "");
 }
 
 TEST(ProfileString, WriteCreatesFileAndSection) {
-  test::TestEnv env;
-  const std::string path = env.Path("new.ini");
+  test::TempFolder folder;
+  const std::string path = folder.Path("new.ini");
   ASSERT_TRUE(WriteProfileString(path, "Translation", "412", "Neu"));
   ASSERT_TRUE(WriteProfileString(path, "translation", "413", "Zwei"));
-  EXPECT_EQ(env.ReadFile(path), "[Translation]\n412=Neu\n413=Zwei\n");
+  EXPECT_EQ(folder.ReadFile(path), "[Translation]\n412=Neu\n413=Zwei\n");
 }
 
 TEST(ProfileString, FailedWriteKeepsTheOldFile) {
-  test::TestEnv env;
-  EXPECT_FALSE(WriteProfileString(env.Path("no/such/folder/x.ini"), "a", "b", "c"));
+  test::TempFolder folder;
+  EXPECT_FALSE(WriteProfileString(folder.Path("no/such/folder/x.ini"), "a", "b", "c"));
 }
 
 }  // namespace

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "tests/support/test_env.h"
+#include "tests/support/temp_folder.h"
 
 namespace corvex {
 namespace {
 
 TEST(SettingsStore, MissingReadsEmptyAndWritesPersist) {
-  test::TestEnv env;
-  const std::string path = env.Path("cfg/pellamy.works/settings.ini");
+  test::TempFolder folder;
+  const std::string path = folder.Path("cfg/pellamy.works/settings.ini");
   {
     SettingsStore store(path);
     EXPECT_EQ(store.Read("user", "big"), "");

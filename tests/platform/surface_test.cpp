@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/test_env.h"
+#include "tests/support/temp_folder.h"
 
 namespace corvex {
 namespace {
@@ -72,23 +72,23 @@ TEST(SurfaceOps, LockIsExclusiveAndReleased) {
 }
 
 TEST(SurfaceOps, BmpFileLayout) {
-  test::TestEnv env;
+  test::TempFolder folder;
   auto one = Surface::Create(1, 1);
   FillRectangle(one.get(), 0, 0, 1, 1, 0x80112233u);
-  const std::string path = env.Path("one.bmp");
+  const std::string path = folder.Path("one.bmp");
   ASSERT_TRUE(SaveSurfaceAsBmp(one.get(), path));
-  const std::string bytes = env.ReadFile(path);
+  const std::string bytes = folder.ReadFile(path);
   ASSERT_EQ(bytes.size(), 58u);
   EXPECT_EQ(bytes.substr(0, 2), "BM");
   EXPECT_EQ(static_cast<unsigned char>(bytes[54]), 0x33);
   EXPECT_EQ(static_cast<unsigned char>(bytes[56]), 0x11);
   auto three = Surface::Create(3, 2);
   FillRectangle(three.get(), 0, 1, 3, 2, 0x00FF0000u);  // bottom row red
-  ASSERT_TRUE(SaveSurfaceAsBmp(three.get(), env.Path("three.bmp")));
-  const std::string b3 = env.ReadFile(env.Path("three.bmp"));
+  ASSERT_TRUE(SaveSurfaceAsBmp(three.get(), folder.Path("three.bmp")));
+  const std::string b3 = folder.ReadFile(folder.Path("three.bmp"));
   ASSERT_EQ(b3.size(), 54u + 12u * 2);  // 9 bytes a row padded to 12
   EXPECT_EQ(static_cast<unsigned char>(b3[54 + 2]), 0xFF);  // rows stored bottom-up: the red row first
-  EXPECT_FALSE(SaveSurfaceAsBmp(three.get(), env.Path("no/folder/x.bmp")));
+  EXPECT_FALSE(SaveSurfaceAsBmp(three.get(), folder.Path("no/folder/x.bmp")));
 }
 
 }  // namespace

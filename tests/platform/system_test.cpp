@@ -8,7 +8,6 @@
 
 #include "platform/settings_store.h"
 #include "tests/support/scoped_env.h"
-#include "tests/support/test_env.h"
 
 namespace corvex {
 namespace {
@@ -30,9 +29,14 @@ TEST(System, ConfigFolderFollowsXdg) {
 }
 
 TEST(System, ShellOpenIsRecordedInTests) {
-  test::TestEnv env;
+  std::vector<std::string> opened;
+  SetShellOpenHook([&opened](const std::string& target) {
+    opened.push_back(target);
+    return true;
+  });
   EXPECT_TRUE(ShellOpen("/tmp/made.rm"));
-  EXPECT_EQ(env.opened, (std::vector<std::string>{"/tmp/made.rm"}));
+  SetShellOpenHook(nullptr);
+  EXPECT_EQ(opened, (std::vector<std::string>{"/tmp/made.rm"}));
 }
 
 TEST(System, SharedLibraryLoadsAndReportsFailure) {

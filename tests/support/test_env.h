@@ -8,6 +8,7 @@
 
 #include "app/global_settings.h"
 #include "platform/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
 
 namespace corvex::test {
 
@@ -23,10 +24,12 @@ class TestEnv {
   /// The temporary program folder, with a trailing '/'.
   const std::string& ProgramDir() const { return program_dir_; }
   /// A path inside the temporary folder.
-  std::string Path(const std::string& name) const { return root_ + "/" + name; }
+  std::string Path(const std::string& name) const { return folder_.Path(name); }
   /// Writes a text file (folders are made as needed) and returns its path.
-  std::string WriteFile(const std::string& path, const std::string& text) const;
-  std::string ReadFile(const std::string& path) const;
+  std::string WriteFile(const std::string& path, const std::string& text) const {
+    return folder_.WriteFile(path, text);
+  }
+  std::string ReadFile(const std::string& path) const { return folder_.ReadFile(path); }
   /// Makes new global settings (as a new run of the program would) over the same store file.
   GlobalSettings& Restart(int user_locale = 0x0409);
   GlobalSettings& Settings();
@@ -36,7 +39,7 @@ class TestEnv {
   std::string settings_path;
 
  private:
-  std::string root_;
+  TempFolder folder_;
   std::string program_dir_;
   std::unique_ptr<GlobalSettings> previous_;
 };
