@@ -29,31 +29,6 @@ std::uint32_t U32At(const std::vector<unsigned char>& b, std::size_t at) {
   return v;
 }
 
-/// A project of a sub-arrangement (with keys) holding two plain clips, and a plain clip at the top.
-std::unique_ptr<Clip> NestedProject() {
-  auto root = Clip::MakeDetachedRoot();
-  root->SetName("show.tap");
-  auto sub = test::SubArrangement("inner");
-  sub->Variables().SetKey(45, 0, 0.25);
-  sub->Variables().SetKey(45, 1500, 0.75);
-  sub->Variables().SetKey("IDS_START_OPACITY", 200, -0.5);
-  root->AddSubClip(std::move(sub));
-  Clip* inner = root->SubClip(0);
-  inner->AddSubClip(PlainClip("x", 0, 3000, 0));
-  inner->AddSubClip(PlainClip("y", 500, 1000, 1));
-  root->AddSubClip(PlainClip("top", 250, 4000, 2));
-  GridSettings g;
-  g.quantize = 162;
-  g.beats_per_minute = 90;
-  root->Grid().SetSettings(g);
-  root->PropagateGrid();
-  root->Record().locators[7] = 1234;
-  root->SetFrameRate(136);
-  root->SetVideoFormat(85);
-  root->Apply();
-  return root;
-}
-
 TEST(ProjectFile, EmptyProjectIsOneRecordAndAnEmptySet) {
   auto root = Clip::MakeDetachedRoot();
   const auto bytes = SavedBytes(*root);
@@ -79,7 +54,7 @@ TEST(ProjectFile, EmptyProjectIsOneRecordAndAnEmptySet) {
 }
 
 TEST(ProjectFile, NestedProjectLoadsBackToIdenticalRecords) {
-  auto root = NestedProject();
+  auto root = test::NestedProject();
   const auto bytes = SavedBytes(*root);
   auto loaded = Clip::MakeDetachedRoot();
   std::FILE* f = StreamOf(bytes);
@@ -236,7 +211,7 @@ TEST(ProjectFile, RandomBytesNeverCrash) {
 
 TEST(ProjectFile, SaveReplacesTheFileOnlyWhenEverythingWasWritten) {
   test::TestEnv env;
-  auto root = NestedProject();
+  auto root = test::NestedProject();
   const std::string path = env.Path("show.tap");
   ASSERT_TRUE(SaveProjectFile(*root, path));
   const std::string good = env.ReadFile(path);
@@ -269,18 +244,6 @@ TEST(ProjectFile, LoadOutcomeTellsReadFromRebuilt) {
   EXPECT_FALSE(o.read_whole);
   o = LoadProjectFile(*loaded, env.Path("missing.tap"));
   EXPECT_FALSE(o.opened);
-}
-
-TEST(ProjectInfo, OneLinePerClipIndentedByDepth) {
-  auto root = NestedProject();
-  const std::string info = DescribeTree(*root);
-  EXPECT_EQ(info.substr(0, info.find('\n')),
-            "\"show.tap\" type=0 start=0 length=4250 offset=0 track=0 mute=-- container=1 video=[] audio=[] vars=[]");
-  EXPECT_NE(info.find("\n  \"inner\" type=412 start=0 length=3000 offset=0 track=0 mute=-- container=1"), std::string::npos);
-  EXPECT_NE(info.find("IDS_SRC_L:2"), std::string::npos);
-  EXPECT_NE(info.find("IDS_START_OPACITY:1"), std::string::npos);
-  EXPECT_NE(info.find("\n    \"y\" type=0 start=500 length=1000 offset=0 track=1"), std::string::npos);
-  EXPECT_EQ(std::count(info.begin(), info.end(), '\n'), 5);
 }
 
 }  // namespace

@@ -43,22 +43,6 @@ class Registered : public ::testing::Test {
   SurfaceManager::SkinCommand saved_skin_;
 };
 
-TEST(PictureTable, KeysAndTheDarkBackground) {
-  SurfaceManager table;
-  EXPECT_FALSE(table.SetPicture(0, Surface::Create(1, 1)));
-  EXPECT_EQ(table.Picture(0), nullptr);
-  EXPECT_TRUE(table.SetPicture(-2, Surface::Create(2, 2)));
-  EXPECT_NE(table.Picture(-2), nullptr);  // built-in pictures live under negative keys
-  auto background = Surface::Create(2, 2);
-  FillRectangle(background.get(), 0, 0, 2, 2, 0xFFFFFFFFu);
-  ASSERT_TRUE(table.SetPicture(555, std::move(background)));
-  ASSERT_NE(table.Picture(560), nullptr);
-  EXPECT_EQ(table.Picture(560)->PixelAt(1, 1), 0xFF7F7F7Fu);
-  EXPECT_EQ(table.Picture(555)->PixelAt(1, 1), 0xFFFFFFFFu);
-  for (int key = 1; key < 2000; ++key) table.SetPicture(1000 + key, Surface::Create(1, 1));
-  EXPECT_EQ(table.Picture(1000 + 1999), nullptr);  // the table holds 1024 entries
-}
-
 TEST_F(Registered, EverythingIsInstalled) {
   EXPECT_NE(Factories().generator, nullptr);
   EXPECT_NE(Factories().video_effect, nullptr);
@@ -97,25 +81,3 @@ TEST_F(Registered, ShippedPicturesStandInForMissingSettings) {
 }  // namespace
 }  // namespace corvex
 
-namespace corvex {
-namespace {
-
-TEST(StatusLine, CompositionProgressShowsWhenStatusMessagesAreOn) {
-  test::TestEnv env;
-  Settings().SetValue(335, 1);
-  auto root = Clip::MakeDetachedRoot();
-  auto c = test::PlainClip("Opening Shot", 0, 1000);
-  c->DeclareClipVariables(false);
-  c->SetPicture(Surface::Create(4, 4));
-  root->AddSubClip(std::move(c));
-  root->SetCurrentTime(0);
-  ComposeArrangement(*root, kComposeMake);
-  EXPECT_EQ(StatusTextOf(*root), "Processing: Drawing Video Frame Opening Shot");  // a clip without effects
-  Settings().SetValue(335, 0);
-  RenderStateOf(*root).SetStatus("");
-  ComposeArrangement(*root, kComposeMake);
-  EXPECT_EQ(StatusTextOf(*root), "");  // nothing is formatted while the status line is off
-}
-
-}  // namespace
-}  // namespace corvex

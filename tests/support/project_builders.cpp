@@ -41,4 +41,28 @@ std::FILE* StreamOf(const std::vector<unsigned char>& bytes) {
   return fmemopen(const_cast<unsigned char*>(bytes.data()), bytes.size(), "rb");
 }
 
+std::unique_ptr<Clip> NestedProject() {
+  auto root = Clip::MakeDetachedRoot();
+  root->SetName("show.tap");
+  auto sub = SubArrangement("inner");
+  sub->Variables().SetKey(45, 0, 0.25);
+  sub->Variables().SetKey(45, 1500, 0.75);
+  sub->Variables().SetKey("IDS_START_OPACITY", 200, -0.5);
+  root->AddSubClip(std::move(sub));
+  Clip* inner = root->SubClip(0);
+  inner->AddSubClip(PlainClip("x", 0, 3000, 0));
+  inner->AddSubClip(PlainClip("y", 500, 1000, 1));
+  root->AddSubClip(PlainClip("top", 250, 4000, 2));
+  GridSettings g;
+  g.quantize = 162;
+  g.beats_per_minute = 90;
+  root->Grid().SetSettings(g);
+  root->PropagateGrid();
+  root->Record().locators[7] = 1234;
+  root->SetFrameRate(136);
+  root->SetVideoFormat(85);
+  root->Apply();
+  return root;
+}
+
 }  // namespace corvex::test

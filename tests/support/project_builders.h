@@ -14,6 +14,9 @@ namespace corvex::test {
 std::unique_ptr<Clip> PlainClip(const std::string& name, std::int32_t start, std::int32_t length, int track = 0);
 /// A sub-arrangement (type 412) with its clip variables, as "New Media Clip" makes it.
 std::unique_ptr<Clip> SubArrangement(const std::string& name);
+/// A project of a sub-arrangement (with keys) holding two plain clips, and a plain clip at the top, with a
+/// grid, a locator, a frame rate and a video format of its own.
+std::unique_ptr<Clip> NestedProject();
 /// The bytes an element (a clip, an effect) saves; empty when saving failed.
 std::vector<unsigned char> SavedBytes(Element& element);
 /// A read-only stream over `bytes` (fmemopen); close it with fclose.

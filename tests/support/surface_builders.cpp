@@ -45,4 +45,10 @@ void ExpectPixels(const Surface* s, int width, int height, const std::vector<std
   }
 }
 
+std::unique_ptr<Surface> Filled(int w, int h, std::uint32_t v) {
+  auto s = Surface::Create(w, h);
+  FillRectangle(s.get(), 0, 0, w, h, v);
+  return s;
+}
+
 }  // namespace corvex::test

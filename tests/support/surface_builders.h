@@ -15,6 +15,8 @@ namespace corvex::test {
 std::unique_ptr<Surface> SurfaceOf(int width, int height, std::initializer_list<std::uint32_t> pixels);
 /// A surface `width` pixels wide holding `pixels` row by row, as many rows as they fill.
 std::unique_ptr<Surface> SurfaceOf(int width, const std::vector<std::uint32_t>& pixels);
+/// A `w` × `h` surface with every pixel `v`.
+std::unique_ptr<Surface> Filled(int w, int h, std::uint32_t v);
 
 /// The pixels of a surface row by row.
 std::vector<std::uint32_t> PixelsOf(const Surface& s);
