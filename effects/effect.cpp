@@ -14,7 +14,7 @@ PixelBlock AreaOf(const SurfaceLock& lock, int left, int top, int right, int bot
   right = std::min(right, lock.width);
   bottom = std::min(bottom, lock.height);
   if (!lock.Locked() || left >= right || top >= bottom) return PixelBlock{};
-  return PixelBlock{lock.Row(top) + left, lock.pitch, right - left, bottom - top};
+  return PixelBlock{lock.Row(top) + left, lock.pixel_pitch, right - left, bottom - top};
 }
 
 Effect::Effect(StringId type, Clip* owner) : owner_(owner) {

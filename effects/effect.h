@@ -17,18 +17,18 @@ class PagePainter;
 /// A channel byte from a variable value: clamped to [0, 1], times 255, truncated.
 int ChannelByte(double value);
 
-/// The pixels of an area of a locked surface: the first pixel, the pitch in pixels and the size. Kernels
-/// see only this, so a slice of rows is a block as well.
+/// The pixels of an area of a locked surface: the first pixel, the pitch in pixels and the size. Kernels see
+/// only this, so a slice of rows is a block as well.
 struct PixelBlock {
   std::uint32_t* first = nullptr;
-  int pitch = 0;
+  int pixel_pitch = 0;
   int width = 0;
   int height = 0;
 
-  std::uint32_t* Row(int y) const { return first + static_cast<std::ptrdiff_t>(y) * pitch; }
+  std::uint32_t* Row(int y) const { return first + static_cast<std::ptrdiff_t>(y) * pixel_pitch; }
   bool IsEmpty() const { return first == nullptr || width <= 0 || height <= 0; }
   /// Rows `begin` … `end` − 1 of this block.
-  PixelBlock Rows(int begin, int end) const { return PixelBlock{Row(begin), pitch, width, end - begin}; }
+  PixelBlock Rows(int begin, int end) const { return PixelBlock{Row(begin), pixel_pitch, width, end - begin}; }
 };
 
 /// The area (right and bottom exclusive) of a locked surface, clipped to it; empty when nothing is left.

@@ -25,7 +25,7 @@ QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()
 PagePainter::PagePainter(PageSurface& page) : impl_(std::make_unique<Impl>()) {
   if (!page.Bits()) return;
   // Format_ARGB32 stores 0xAARRGGBB as a native integer, the page's own layout on little-endian hosts.
-  impl_->image = QImage(page.Bits(), page.Width(), page.Height(), page.Pitch(), QImage::Format_ARGB32);
+  impl_->image = QImage(page.Bits(), page.Width(), page.Height(), page.BytePitch(), QImage::Format_ARGB32);
   impl_->painter.begin(&impl_->image);
   impl_->base_font = impl_->painter.font();
 }

@@ -17,21 +17,21 @@ std::unique_ptr<std::uint8_t[], AlignedFree> AlignedAlloc(std::size_t bytes) {
 bool PageSurface::Resize(int width, int height) {
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
     bits_.reset();
-    width_ = height_ = pitch_ = 0;
+    width_ = height_ = byte_pitch_ = 0;
     return width == 0 || height == 0;
   }
-  const int pitch = ((width + 3) & ~3) * 4;
+  const int byte_pitch = ((width + 3) & ~3) * 4;
   if (width == width_ && height == height_ && bits_) return true;
-  auto bits = AlignedAlloc(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height));
+  auto bits = AlignedAlloc(static_cast<std::size_t>(byte_pitch) * static_cast<std::size_t>(height));
   if (!bits) {
     bits_.reset();
-    width_ = height_ = pitch_ = 0;
+    width_ = height_ = byte_pitch_ = 0;
     return false;
   }
   bits_ = std::move(bits);
   width_ = width;
   height_ = height;
-  pitch_ = pitch;
+  byte_pitch_ = byte_pitch;
   Fill(0xFF000000u);
   return true;
 }
@@ -46,7 +46,7 @@ void PageSurface::Fill(std::uint32_t argb) {
   for (int y = 0; y < height_; ++y) {
     std::uint32_t* row = Row(y);
     // The padding pixels of a row are filled too, so no byte of the buffer stays undefined.
-    const int count = pitch_ / 4;
+    const int count = byte_pitch_ / 4;
     for (int x = 0; x < count; ++x) row[x] = argb;
   }
 }

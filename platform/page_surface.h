@@ -25,12 +25,12 @@ class PageSurface {
   int Width() const { return width_; }
   int Height() const { return height_; }
   /// Bytes from one row to the next.
-  int Pitch() const { return pitch_; }
+  int BytePitch() const { return byte_pitch_; }
   std::uint8_t* Bits() { return bits_.get(); }
   const std::uint8_t* Bits() const { return bits_.get(); }
-  std::uint32_t* Row(int y) { return reinterpret_cast<std::uint32_t*>(bits_.get() + static_cast<std::ptrdiff_t>(y) * pitch_); }
+  std::uint32_t* Row(int y) { return reinterpret_cast<std::uint32_t*>(bits_.get() + static_cast<std::ptrdiff_t>(y) * byte_pitch_); }
   const std::uint32_t* Row(int y) const {
-    return reinterpret_cast<const std::uint32_t*>(bits_.get() + static_cast<std::ptrdiff_t>(y) * pitch_);
+    return reinterpret_cast<const std::uint32_t*>(bits_.get() + static_cast<std::ptrdiff_t>(y) * byte_pitch_);
   }
   /// Reads one pixel; 0 outside the page.
   std::uint32_t PixelAt(int x, int y) const;
@@ -40,7 +40,7 @@ class PageSurface {
  private:
   int width_ = 0;
   int height_ = 0;
-  int pitch_ = 0;
+  int byte_pitch_ = 0;
   std::unique_ptr<std::uint8_t[], AlignedFree> bits_;
 };
 

@@ -25,8 +25,8 @@ void DrawPicture(PageSurface& dest, Surface& picture, int x, int y, int w, int h
   if (!dest.Bits() || w <= 0 || h <= 0) return;
   SurfaceLock lock(&picture);
   if (!lock) return;
-  QImage target(dest.Bits(), dest.Width(), dest.Height(), dest.Pitch(), QImage::Format_ARGB32);
-  const QImage source(reinterpret_cast<const uchar*>(lock.pixels), lock.width, lock.height, lock.pitch * 4,
+  QImage target(dest.Bits(), dest.Width(), dest.Height(), dest.BytePitch(), QImage::Format_ARGB32);
+  const QImage source(reinterpret_cast<const uchar*>(lock.pixels), lock.width, lock.height, lock.pixel_pitch * 4,
                       QImage::Format_ARGB32);
   QPainter painter(&target);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -37,8 +37,8 @@ void DrawSurfacePart(Surface& picture, const Rect& source, PageSurface& dest, co
   if (!dest.Bits() || source.IsEmpty() || target.IsEmpty()) return;
   SurfaceLock lock(&picture);
   if (!lock) return;
-  QImage page(dest.Bits(), dest.Width(), dest.Height(), dest.Pitch(), QImage::Format_ARGB32);
-  const QImage image(reinterpret_cast<const uchar*>(lock.pixels), lock.width, lock.height, lock.pitch * 4,
+  QImage page(dest.Bits(), dest.Width(), dest.Height(), dest.BytePitch(), QImage::Format_ARGB32);
+  const QImage image(reinterpret_cast<const uchar*>(lock.pixels), lock.width, lock.height, lock.pixel_pitch * 4,
                      QImage::Format_ARGB32);
   QPainter painter(&page);
   painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -180,7 +180,7 @@ void PageWidget::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Qt::black);
     return;
   }
-  const QImage image(page.Bits(), page.Width(), page.Height(), page.Pitch(), QImage::Format_ARGB32);
+  const QImage image(page.Bits(), page.Width(), page.Height(), page.BytePitch(), QImage::Format_ARGB32);
   // The page is opaque in intent; drawing it as RGB32 keeps stray alpha from showing the desktop through.
   p.drawImage(rect(), image.convertToFormat(QImage::Format_RGB32));
 }

@@ -14,15 +14,15 @@ constexpr auto kLockWait = std::chrono::seconds(1);
 
 std::unique_ptr<Surface> Surface::Create(int width, int height) {
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
-  const int pitch = (width + 3) & ~3;
-  const std::size_t bytes = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height) * 4;
+  const int pixel_pitch = (width + 3) & ~3;
+  const std::size_t bytes = static_cast<std::size_t>(pixel_pitch) * static_cast<std::size_t>(height) * 4;
   auto raw = AlignedAlloc(bytes);
   if (!raw) return nullptr;
   std::memset(raw.get(), 0, bytes);
   std::unique_ptr<Surface> s(new Surface());
   s->width_ = width;
   s->height_ = height;
-  s->pitch_ = pitch;
+  s->pixel_pitch_ = pixel_pitch;
   s->pixels_.reset(reinterpret_cast<std::uint32_t*>(raw.release()));
   return s;
 }
@@ -42,7 +42,7 @@ bool SurfaceLock::Lock(Surface* surface) {
   surface_ = surface;
   width = surface->width_;
   height = surface->height_;
-  pitch = surface->pitch_;
+  pixel_pitch = surface->pixel_pitch_;
   pixels = surface->pixels_.get();
   return true;
 }
@@ -101,7 +101,7 @@ bool FillRectangle(Surface* surface, int left, int top, int right, int bottom, s
 bool ClearSurface(Surface* surface) {
   SurfaceLock l(surface);
   if (!l) return false;
-  std::memset(l.pixels, 0, static_cast<std::size_t>(l.pitch) * static_cast<std::size_t>(l.height) * 4);
+  std::memset(l.pixels, 0, static_cast<std::size_t>(l.pixel_pitch) * static_cast<std::size_t>(l.height) * 4);
   return true;
 }
 

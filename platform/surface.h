@@ -28,11 +28,11 @@ class Surface {
   int Width() const { return width_; }
   int Height() const { return height_; }
   /// Row length in pixels: the width rounded up to a multiple of 4.
-  int Pitch() const { return pitch_; }
+  int PixelPitch() const { return pixel_pitch_; }
 
   /// Direct row access for code that holds the lock (or owns the surface outright, as tests do).
-  std::uint32_t* Row(int y) { return pixels_.get() + static_cast<std::ptrdiff_t>(y) * pitch_; }
-  const std::uint32_t* Row(int y) const { return pixels_.get() + static_cast<std::ptrdiff_t>(y) * pitch_; }
+  std::uint32_t* Row(int y) { return pixels_.get() + static_cast<std::ptrdiff_t>(y) * pixel_pitch_; }
+  const std::uint32_t* Row(int y) const { return pixels_.get() + static_cast<std::ptrdiff_t>(y) * pixel_pitch_; }
   std::uint32_t* Pixels() { return pixels_.get(); }
   const std::uint32_t* Pixels() const { return pixels_.get(); }
   std::uint32_t PixelAt(int x, int y) const { return Row(y)[x]; }
@@ -42,7 +42,7 @@ class Surface {
   Surface() = default;
   int width_ = 0;
   int height_ = 0;
-  int pitch_ = 0;
+  int pixel_pitch_ = 0;
   std::unique_ptr<std::uint32_t[], AlignedFree> pixels_;
   std::mutex lock_;
 };
@@ -61,11 +61,11 @@ class SurfaceLock {
   void Unlock();
   bool Locked() const { return pixels != nullptr; }
   explicit operator bool() const { return Locked(); }
-  std::uint32_t* Row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * pitch; }
+  std::uint32_t* Row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * pixel_pitch; }
 
   int width = 0;
   int height = 0;
-  int pitch = 0;  ///< pixels
+  int pixel_pitch = 0;  ///< row length in pixels
   std::uint32_t* pixels = nullptr;
 
  private:

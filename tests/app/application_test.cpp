@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "tests/support/fake_window.h"
 #include "tests/support/test_env.h"
 

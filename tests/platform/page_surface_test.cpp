@@ -10,7 +10,7 @@ namespace {
 TEST(PageSurface, PitchIsWidthRoundedToFourPixelsAndBufferIsAligned) {
   PageSurface s;
   ASSERT_TRUE(s.Resize(5, 3));
-  EXPECT_EQ(s.Pitch(), 32);
+  EXPECT_EQ(s.BytePitch(), 32);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s.Bits()) % 16, 0u);
   EXPECT_EQ(s.PixelAt(4, 2), 0xFF000000u);
   EXPECT_EQ(s.PixelAt(5, 0), 0u);

@@ -15,7 +15,7 @@ TEST(SurfaceOps, SizesPitchAndPackedLayout) {
   auto s = Surface::Create(10, 3);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->Width(), 10);
-  EXPECT_EQ(s->Pitch(), 12);
+  EXPECT_EQ(s->PixelPitch(), 12);
   EXPECT_EQ(s->Row(1) - s->Row(0), 12);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(s->Pixels()) % 16, 0u);
   const std::uint32_t p = PackPixel(128, 255, 0, 0);
@@ -60,7 +60,7 @@ TEST(SurfaceOps, LockIsExclusiveAndReleased) {
   {
     SurfaceLock a(s.get());
     ASSERT_TRUE(a);
-    EXPECT_EQ(a.pitch, 4);
+    EXPECT_EQ(a.pixel_pitch, 4);
     EXPECT_EQ(a.Row(2), s->Row(2));
     SurfaceLock b;
     EXPECT_FALSE(b.Lock(s.get()));  // still held: the second lock gives up
