@@ -39,12 +39,24 @@ bool Element::ShowTooltip(StringId text, int left, int top, int right, int botto
   return t != this && t->ShowTooltip(text, left, top, right, bottom);
 }
 
-int Element::Save(std::FILE*) { return 0; }
-int Element::Load(std::FILE*) { return 0; }
-int Element::Paint(PagePainter&) { return 0; }
-Rect Element::Layout(int left, int top, int right, int bottom) { return Rect{left, top, right, bottom}; }
-bool Element::OnCommand(HostWindow*, StringId, int*) { return false; }
-int Element::OnMouse(HostWindow*, std::uint32_t, int, int, WParam) { return 0; }
+int Element::Save(std::FILE*) {
+  return 0;
+}
+int Element::Load(std::FILE*) {
+  return 0;
+}
+int Element::Paint(PagePainter&) {
+  return 0;
+}
+Rect Element::Layout(int left, int top, int right, int bottom) {
+  return Rect{left, top, right, bottom};
+}
+bool Element::OnCommand(HostWindow*, StringId, int*) {
+  return false;
+}
+int Element::OnMouse(HostWindow*, std::uint32_t, int, int, WParam) {
+  return 0;
+}
 
 int Element::ProcessResult(int flags) {
   if (flags & kResultRelease) {
@@ -70,7 +82,9 @@ int Element::DelegateMouse(Element* capture, Element* child, HostWindow* window,
   return ProcessResult(r);
 }
 
-bool Element::AddChild(Element*) { return false; }
+bool Element::AddChild(Element*) {
+  return false;
+}
 
 int Element::ShowHelp(StringId topic) {
   Element* t = Top(this);
@@ -96,7 +110,9 @@ int Element::SetCurrentTime(std::int32_t parent_time) {
   return kResultRedraw;
 }
 
-std::int32_t Element::CompareTime(const Element& other) const { return TimeSum(current_time_, 0, other.current_time_); }
+std::int32_t Element::CompareTime(const Element& other) const {
+  return TimeSum(current_time_, 0, other.current_time_);
+}
 
 int Element::SetRange(std::int32_t start, std::int32_t length) {
   start_ = start > 0 ? start : 0;
@@ -109,15 +125,21 @@ int Element::SetStart(std::int32_t t) {
   return kResultChanged;
 }
 
-std::int32_t Element::GetStart() const { return start_; }
+std::int32_t Element::GetStart() const {
+  return start_;
+}
 
 int Element::SetLength(std::int32_t length) {
   length_ = length;
   return kResultChanged;
 }
 
-std::int32_t Element::GetLength() const { return length_; }
-PageSurface* Element::GetWorkspaceSurface() { return nullptr; }
+std::int32_t Element::GetLength() const {
+  return length_;
+}
+PageSurface* Element::GetWorkspaceSurface() {
+  return nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Control
@@ -144,15 +166,10 @@ bool Control::Attach(Element* parent, SurfaceManager* surfaces, Application* app
 
 namespace {
 /// The skin menu: the control's own entries, then the skin submenu with the skin file entries.
-constexpr StringId kSkinControlCommands[] = {kCmdChangeText,
-                                             kCmdChangePicture,
-                                             kCmdChangeForegroundColour,
-                                             kCmdChangeBackgroundColour,
-                                             kCmdRemovePicture,
-                                             kCmdRemoveForegroundColour,
-                                             kCmdRemoveBackgroundColour,
-                                             kCmdCopyImage,
-                                             kCmdSaveImage};
+constexpr StringId kSkinControlCommands[] = {
+    kCmdChangeText,    kCmdChangePicture,          kCmdChangeForegroundColour, kCmdChangeBackgroundColour,
+    kCmdRemovePicture, kCmdRemoveForegroundColour, kCmdRemoveBackgroundColour, kCmdCopyImage,
+    kCmdSaveImage};
 constexpr StringId kSkinFileCommands[] = {kCmdLoadSkin, kCmdSaveSkinAs, kCmdResetSkin};
 }  // namespace
 
@@ -165,7 +182,8 @@ std::vector<StringId> SkinMenuCommands() {
 int Control::ShowInfo(HostWindow*) {
   if (rect_.IsEmpty()) return 0;
   // The information menu names the control and offers its help topic.
-  std::vector<MenuItem> menu{MenuItem{caption_, Text(caption_)}, MenuItem{}, MenuItem{kCmdHelpHome, Text(kCmdHelpHome)}};
+  std::vector<MenuItem> menu{MenuItem{caption_, Text(caption_)}, MenuItem{},
+                             MenuItem{kCmdHelpHome, Text(kCmdHelpHome)}};
   const int chosen = AppDialogs().PopupMenu(menu);
   if (chosen != 0) ShowHelp(chosen);
   return kResultRedraw;
@@ -353,11 +371,13 @@ int PushButton::Paint(PagePainter& painter) {
   const bool down = shown_state_ == kDown;
   const std::int32_t bg = Settings().SkinColour(caption_, pref::kSkinBackground);
   const std::int32_t fg = Settings().SkinColour(caption_, pref::kSkinForeground);
-  const std::uint32_t face = bg == kNoColour ? (down ? 0xFF303848u : 0xFF505868u) : 0xFF000000u | static_cast<std::uint32_t>(bg);
+  const std::uint32_t face =
+      bg == kNoColour ? (down ? 0xFF303848u : 0xFF505868u) : 0xFF000000u | static_cast<std::uint32_t>(bg);
   painter.FillRect(rect_, face);
   painter.FrameRect(rect_, down ? 0xFF202020u : 0xFFC0C0C0u);
-  const std::uint32_t ink =
-      state_ == kDisabled ? 0xFF808080u : (fg == kNoColour ? 0xFFFFFFFFu : 0xFF000000u | static_cast<std::uint32_t>(fg));
+  const std::uint32_t ink = state_ == kDisabled
+                                ? 0xFF808080u
+                                : (fg == kNoColour ? 0xFFFFFFFFu : 0xFF000000u | static_cast<std::uint32_t>(fg));
   painter.DrawText(rect_, Text(caption_), ink, TextAlign::kCenter);
   return 1;
 }

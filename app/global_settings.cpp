@@ -89,8 +89,7 @@ int UserLocaleFromEnvironment() {
 GlobalSettings::GlobalSettings(std::unique_ptr<SettingsStore> store, int user_locale)
     : store_(std::move(store)), user_locale_(user_locale), language_(user_locale & 0x3FF) {
   // A language chosen earlier wins over the locale, so the program starts in the language the user picked.
-  const std::string stored =
-      store_->Read(SectionForPath({pref::kGlobal, pref::kLayout}), ValueName(pref::kLanguage));
+  const std::string stored = store_->Read(SectionForPath({pref::kGlobal, pref::kLayout}), ValueName(pref::kLanguage));
   if (!stored.empty()) {
     const int lang = std::atoi(stored.c_str());
     if (lang > 0 && lang <= 0x3FF) language_ = lang;
@@ -98,7 +97,9 @@ GlobalSettings::GlobalSettings(std::unique_ptr<SettingsStore> store, int user_lo
   prefs_ = DefaultPreferences(language_);
 }
 
-std::string GlobalSettings::LanguageFolder() const { return ProgramFolder() + std::to_string(language_) + "/"; }
+std::string GlobalSettings::LanguageFolder() const {
+  return ProgramFolder() + std::to_string(language_) + "/";
+}
 
 std::string GlobalSettings::HelpFileName(char letter, StringId topic, const std::string& extension) const {
   char buf[64];
@@ -151,8 +152,7 @@ int GlobalSettings::SetLanguage(StringId command) {
     default: return 0;
   }
   // Stored first, so that reading the stored preferences keeps the new choice.
-  store_->Write(SectionForPath({pref::kGlobal, pref::kLayout}), ValueName(pref::kLanguage),
-                std::to_string(language_));
+  store_->Write(SectionForPath({pref::kGlobal, pref::kLayout}), ValueName(pref::kLanguage), std::to_string(language_));
   LoadDefaults();
   return kResultRedraw;
 }
@@ -329,6 +329,8 @@ std::unique_ptr<GlobalSettings> InstallSettings(std::unique_ptr<GlobalSettings> 
   return previous;
 }
 
-const std::string& Text(StringId id) { return Settings().Text(id); }
+const std::string& Text(StringId id) {
+  return Settings().Text(id);
+}
 
 }  // namespace corvex

@@ -51,8 +51,8 @@ void PageFrame::Paint(PagePainter& painter, PageSurface& page, SurfaceManager* s
     DrawPicture(page, *background, 0, 0, all.right, all.bottom - kStatusHeight);
   } else {
     // Without a background picture the empty page carries the product's name, quietly.
-    painter.DrawText(Rect{0, 0, all.right, all.bottom - kStatusHeight}, BuildTitle(), 0xFF3A4250u,
-                     TextAlign::kCenter, 22);
+    painter.DrawText(Rect{0, 0, all.right, all.bottom - kStatusHeight}, BuildTitle(), 0xFF3A4250u, TextAlign::kCenter,
+                     22);
   }
   if (Surface* logo = surfaces ? surfaces->Picture(kPictureLogo) : nullptr) {
     DrawPicture(page, *logo, all.right - logo->Width() - 8, 8, logo->Width(), logo->Height());

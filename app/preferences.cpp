@@ -1,8 +1,8 @@
 #include "app/preferences.h"
 
-#include "app/ids.h"
-
 #include <cstdio>
+
+#include "app/ids.h"
 
 namespace corvex {
 
@@ -77,14 +77,13 @@ PrefItem DefaultPreferences(int language) {
   for (StringId caption : kClipPageCaptions) controls.push_back(SkinGroup(caption, true));
   return Group(pref::kGlobal,
                {
-                   Group(pref::kLayout,
-                         {Flag(pref::kShowStatusMessages, false), Flag(pref::kLocatorsInRoot, true),
-                          Flag(pref::kLocatorsInDetail, false), Flag(pref::kInfoInDetail, true),
-                          Flag(pref::kInfoInArrangement, false), Flag(pref::kUseToolTips, true),
-                          Flag(pref::kExampleProjectMenu, true), Number(pref::kLanguage, language)}),
-                   Group(pref::kOutputInfo, {Flag(pref::kWriteTags, true), Flag(pref::kQuickMake, false),
-                                             Flag(pref::kOpenWhenMade, true), Text(pref::kComments),
-                                             Text(pref::kCopyright), Text(pref::kAuthor)}),
+                   Group(pref::kLayout, {Flag(pref::kShowStatusMessages, false), Flag(pref::kLocatorsInRoot, true),
+                                         Flag(pref::kLocatorsInDetail, false), Flag(pref::kInfoInDetail, true),
+                                         Flag(pref::kInfoInArrangement, false), Flag(pref::kUseToolTips, true),
+                                         Flag(pref::kExampleProjectMenu, true), Number(pref::kLanguage, language)}),
+                   Group(pref::kOutputInfo,
+                         {Flag(pref::kWriteTags, true), Flag(pref::kQuickMake, false), Flag(pref::kOpenWhenMade, true),
+                          Text(pref::kComments), Text(pref::kCopyright), Text(pref::kAuthor)}),
                    SkinGroup(pref::kBackgroundImage, true),
                    SkinGroup(pref::kBackgroundDark, true),
                    SkinGroup(pref::kLogoImage, false),

@@ -34,22 +34,41 @@ struct PrefItem {
   PrefKind kind = PrefKind::kHidden;
   std::string filter;  ///< file-dialog filter of a path item
   int flags = 0;
-  std::int32_t value = 0;  ///< flag 0/1, number, or colour 0x00RRGGBB
-  std::string text;        ///< text or path
+  std::int32_t value = 0;       ///< flag 0/1, number, or colour 0x00RRGGBB
+  std::string text;             ///< text or path
   std::vector<PrefItem> items;  ///< a group's own items
 
   bool IsStored() const { return kind != PrefKind::kGroup && kind != PrefKind::kHidden; }
 };
 
 /// The push buttons of a clip's page, by caption; each carries a skin group of its own.
-inline constexpr StringId kClipPageCaptions[] = {
-    kCmdImportVideoClip, kCmdNewMediaClip,   kCmdClipInfo,        kCmdClipTypeIcon,   kCmdMuteAudio,
-    kCmdMuteVideo,       kCmdApply,          kCmdUndo,            kCmdVideoFormat,    kCmdAudioFormat,
-    kCmdFrameRate,       kCmdScaleWorkspaceOutput, kCmdMakeAudio, kCmdMakeVideo,      kCmdMakeStart,
-    kCmdMakeEnd,         kCmdStop,           kCmdAddAudioEffect,  kCmdAddVideoEffect, kCmdBackward,
-    kCmdForward,         kCmdEdit,           kCmdHelpHome,        kCmdEmailSupport,   kCmdMessengerSupport,
-    kCmdPreferences,     kSettingShowStatusMessages};
-
+inline constexpr StringId kClipPageCaptions[] = {kCmdImportVideoClip,
+                                                 kCmdNewMediaClip,
+                                                 kCmdClipInfo,
+                                                 kCmdClipTypeIcon,
+                                                 kCmdMuteAudio,
+                                                 kCmdMuteVideo,
+                                                 kCmdApply,
+                                                 kCmdUndo,
+                                                 kCmdVideoFormat,
+                                                 kCmdAudioFormat,
+                                                 kCmdFrameRate,
+                                                 kCmdScaleWorkspaceOutput,
+                                                 kCmdMakeAudio,
+                                                 kCmdMakeVideo,
+                                                 kCmdMakeStart,
+                                                 kCmdMakeEnd,
+                                                 kCmdStop,
+                                                 kCmdAddAudioEffect,
+                                                 kCmdAddVideoEffect,
+                                                 kCmdBackward,
+                                                 kCmdForward,
+                                                 kCmdEdit,
+                                                 kCmdHelpHome,
+                                                 kCmdEmailSupport,
+                                                 kCmdMessengerSupport,
+                                                 kCmdPreferences,
+                                                 kSettingShowStatusMessages};
 
 /// The whole tree with its built-in defaults; `language` is the value of the language item.
 PrefItem DefaultPreferences(int language);

@@ -15,7 +15,10 @@ constexpr StringId kSkinPictures[] = {kPictureBackground, kPictureBackgroundDark
 }  // namespace
 
 std::string DefaultSkinPicture(StringId picture) {
-  const char* name = picture == kPictureLogo ? "corvex.jpg" : picture == kPictureBackground ? "corvexpat.jpg" : picture == kPictureHelpBackground ? "corvexhelp.jpg" : nullptr;
+  const char* name = picture == kPictureLogo             ? "corvex.jpg"
+                     : picture == kPictureBackground     ? "corvexpat.jpg"
+                     : picture == kPictureHelpBackground ? "corvexhelp.jpg"
+                                                         : nullptr;
   if (!name) return {};
   const std::string path = ProgramFolder() + name;
   return FileExists(path) ? path : std::string();

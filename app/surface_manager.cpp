@@ -8,7 +8,8 @@ namespace corvex {
 std::unique_ptr<SurfaceManager> SurfaceManager::Create(const StartupReporter& report) {
   // The order of the start-up lines follows the services: movie system, drawing surfaces, pictures,
   // plug-ins, network access, surfaces.
-  for (StringId step : {kTextInitializingAvi, kTextInitializingDirectDraw, kTextInitializingPictures, kTextInitializingExportPlugins, kTextInitializingInternet, kTextInitializingSurfaces}) {
+  for (StringId step : {kTextInitializingAvi, kTextInitializingDirectDraw, kTextInitializingPictures,
+                        kTextInitializingExportPlugins, kTextInitializingInternet, kTextInitializingSurfaces}) {
     if (report) report(step);
   }
   return std::make_unique<SurfaceManager>();

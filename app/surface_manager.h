@@ -44,7 +44,6 @@ class SurfaceManager {
   using SkinCommand = int (*)(SurfaceManager& pictures, StringId caption, StringId command);
   static SkinCommand& SkinPictureCommand();
 
-
  private:
   std::map<int, std::unique_ptr<Surface>> pictures_;
 };

@@ -2,15 +2,15 @@
 // opacity shift) or opaque, composed as the make composes them.
 #include <benchmark/benchmark.h>
 
-#include "model/clip.h"
-#include "render/blend.h"
-#include "render/compositor.h"
-#include "render/row_slicer.h"
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
+
+#include "model/clip.h"
+#include "render/blend.h"
+#include "render/compositor.h"
+#include "render/row_slicer.h"
 
 // Every allocation of the process is counted, so the benchmark can show what one composed frame allocates.
 static std::atomic<long long> g_allocations{0};
@@ -19,8 +19,12 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 

@@ -37,7 +37,9 @@ std::unique_ptr<Clip> BigProject() {
   return root;
 }
 
-std::string BenchFile() { return (std::filesystem::temp_directory_path() / "corvex_bench_project.tap").string(); }
+std::string BenchFile() {
+  return (std::filesystem::temp_directory_path() / "corvex_bench_project.tap").string();
+}
 
 void BM_SaveProject(benchmark::State& state) {
   auto root = BigProject();

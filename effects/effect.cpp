@@ -6,7 +6,9 @@
 
 namespace corvex {
 
-int ChannelByte(double value) { return static_cast<int>(std::clamp(value, 0.0, 1.0) * 255.0); }
+int ChannelByte(double value) {
+  return static_cast<int>(std::clamp(value, 0.0, 1.0) * 255.0);
+}
 
 PixelBlock AreaOf(const SurfaceLock& lock, int left, int top, int right, int bottom) {
   left = std::max(left, 0);
@@ -25,9 +27,13 @@ Effect::Effect(StringId type, Clip* owner) : owner_(owner) {
   }
 }
 
-int Effect::Save(std::FILE* file) { return variables_.Save(file) ? 1 : 0; }
+int Effect::Save(std::FILE* file) {
+  return variables_.Save(file) ? 1 : 0;
+}
 
-int Effect::Load(std::FILE* file) { return variables_.Load(file) ? 1 : 0; }
+int Effect::Load(std::FILE* file) {
+  return variables_.Load(file) ? 1 : 0;
+}
 
 int Effect::Paint(PagePainter& painter) {
   if (!control_rect_.IsEmpty()) PaintControl(painter);
@@ -44,13 +50,21 @@ int Effect::OnMouse(HostWindow* window, std::uint32_t message, int x, int y, WPa
   return TimedObject::OnMouse(window, message, x, y, keys);
 }
 
-int Effect::Process(Surface*, Surface*, int, int, int, int) { return 1; }
+int Effect::Process(Surface*, Surface*, int, int, int, int) {
+  return 1;
+}
 
-int Effect::ProcessAudio(const std::int16_t*, std::int16_t*, std::size_t) { return 0; }
+int Effect::ProcessAudio(const std::int16_t*, std::int16_t*, std::size_t) {
+  return 0;
+}
 
-bool Effect::DrawOverlay(PagePainter&, const Rect&) { return false; }
+bool Effect::DrawOverlay(PagePainter&, const Rect&) {
+  return false;
+}
 
-int Effect::MouseControl(HostWindow*, std::uint32_t, int, int, WParam) { return 0; }
+int Effect::MouseControl(HostWindow*, std::uint32_t, int, int, WParam) {
+  return 0;
+}
 
 void Effect::PaintControl(PagePainter&) {}
 

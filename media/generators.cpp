@@ -44,9 +44,12 @@ class GradientGenerator : public Generator {
     const VariableSet& v = clip_.Variables();
     const std::int32_t t = clip_.CurrentTime();
     const std::uint32_t lt = ColourGroupAt(v, kVarLeftTopRed, kVarLeftTopGreen, kVarLeftTopBlue, kVarLeftTopAlpha, t);
-    const std::uint32_t rt = ColourGroupAt(v, kVarRightTopRed, kVarRightTopGreen, kVarRightTopBlue, kVarRightTopAlpha, t);
-    const std::uint32_t lb = ColourGroupAt(v, kVarLeftBottomRed, kVarLeftBottomGreen, kVarLeftBottomBlue, kVarLeftBottomAlpha, t);
-    const std::uint32_t rb = ColourGroupAt(v, kVarRightBottomRed, kVarRightBottomGreen, kVarRightBottomBlue, kVarRightBottomAlpha, t);
+    const std::uint32_t rt =
+        ColourGroupAt(v, kVarRightTopRed, kVarRightTopGreen, kVarRightTopBlue, kVarRightTopAlpha, t);
+    const std::uint32_t lb =
+        ColourGroupAt(v, kVarLeftBottomRed, kVarLeftBottomGreen, kVarLeftBottomBlue, kVarLeftBottomAlpha, t);
+    const std::uint32_t rb =
+        ColourGroupAt(v, kVarRightBottomRed, kVarRightBottomGreen, kVarRightBottomBlue, kVarRightBottomAlpha, t);
     // The picture depends on nothing but the four corners: draw only when one changed.
     if (drawn_ && lt == last_[0] && rt == last_[1] && lb == last_[2] && rb == last_[3]) return true;
     DrawGradient(clip_.Picture(), lt, rt, lb, rb);
@@ -89,8 +92,11 @@ class TextGenerator : public Generator {
     if (!frame) return false;
     const VariableSet& v = clip_.Variables();
     const std::int32_t t = clip_.CurrentTime();
-    const std::uint32_t bg = ColourGroupAt(v, kVarBackgroundRed, kVarBackgroundGreen, kVarBackgroundBlue, kVarBackgroundAlpha, t);
-    const std::uint32_t fg = ColourGroupAt(v, kVarForegroundRed, kVarForegroundGreen, kVarForegroundBlue, kVarForegroundAlpha, t) & 0x00FFFFFFu;
+    const std::uint32_t bg =
+        ColourGroupAt(v, kVarBackgroundRed, kVarBackgroundGreen, kVarBackgroundBlue, kVarBackgroundAlpha, t);
+    const std::uint32_t fg =
+        ColourGroupAt(v, kVarForegroundRed, kVarForegroundGreen, kVarForegroundBlue, kVarForegroundAlpha, t) &
+        0x00FFFFFFu;
 
     TextKey key;
     key.text = clip_.Name();
@@ -143,8 +149,8 @@ class TextGenerator : public Generator {
     text += line;
     std::snprintf(line, sizeof line, "%s: \"%s\"\n", Text(kTextTypeface).c_str(), clip_.MediaPath().c_str());
     text += line;
-    std::snprintf(line, sizeof line, "\t- %s %d (%s)\n", Text(kTextSize).c_str(), Trunc(v.ValueAt(kVarFontSize, t), -1000000, 1000000),
-                  Text(kTextAtCurrent).c_str());
+    std::snprintf(line, sizeof line, "\t- %s %d (%s)\n", Text(kTextSize).c_str(),
+                  Trunc(v.ValueAt(kVarFontSize, t), -1000000, 1000000), Text(kTextAtCurrent).c_str());
     text += line;
     std::snprintf(line, sizeof line, "\t- %s %d (%s)\n", Text(kTextWeight).c_str(),
                   Trunc(v.ValueAt(kVarFontWeight, t) * 999.9, -1000000, 1000000), Text(kTextAtCurrent).c_str());

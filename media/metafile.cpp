@@ -175,7 +175,8 @@ bool RenderSvg(const QByteArray& svg, Surface* surface) {
   {
     SurfaceLock lock(surface);
     if (!lock) return false;
-    QImage target(reinterpret_cast<uchar*>(lock.pixels), lock.width, lock.height, lock.pixel_pitch * 4, QImage::Format_RGB32);
+    QImage target(reinterpret_cast<uchar*>(lock.pixels), lock.width, lock.height, lock.pixel_pitch * 4,
+                  QImage::Format_RGB32);
     QPainter painter(&target);
     renderer.render(&painter, QRectF(0, 0, lock.width, lock.height));
   }

@@ -68,8 +68,7 @@ std::unique_ptr<Clip> Clip::MakeContainer(SurfaceManager* surfaces, Application*
   return clip;
 }
 
-std::unique_ptr<Clip> Clip::MakeRootContainer(HostWindow* window, SurfaceManager* surfaces,
-                                              Application* application) {
+std::unique_ptr<Clip> Clip::MakeRootContainer(HostWindow* window, SurfaceManager* surfaces, Application* application) {
   auto clip = std::make_unique<Clip>();
   clip->is_root_ = true;
   clip->window_ = window;
@@ -85,11 +84,14 @@ std::unique_ptr<Clip> Clip::MakeRoot(HostWindow* window, SurfaceManager* surface
                                      const std::function<void(StringId)>& report) {
   auto clip = MakeRootContainer(window, surfaces, application);
   // Texts, preferences, skin pictures and the window's timer.
-  StartRoot(window, surfaces, report ? report : [](StringId) {});
+  StartRoot(
+      window, surfaces, report ? report : [](StringId) {});
   return clip;
 }
 
-std::unique_ptr<Clip> Clip::MakeDetachedRoot() { return MakeRootContainer(nullptr, nullptr, nullptr); }
+std::unique_ptr<Clip> Clip::MakeDetachedRoot() {
+  return MakeRootContainer(nullptr, nullptr, nullptr);
+}
 
 Clip::~Clip() {
   Reset();
@@ -141,9 +143,13 @@ void Clip::Hold() {
   RootClip()->hold_count_.fetch_add(1);
 }
 
-void Clip::Release() { RootClip()->hold_count_.fetch_sub(1); }
+void Clip::Release() {
+  RootClip()->hold_count_.fetch_sub(1);
+}
 
-int Clip::HoldCount() const { return const_cast<Clip*>(this)->RootClip()->hold_count_.load(); }
+int Clip::HoldCount() const {
+  return const_cast<Clip*>(this)->RootClip()->hold_count_.load();
+}
 
 void Clip::PostPreview() {
   Clip* root = RootClip();
@@ -155,10 +161,18 @@ void Clip::PostPreview() {
 // ---------------------------------------------------------------------------------------------------------
 // Record fields
 
-std::string Clip::Name() const { return ReadText(record_.name); }
-void Clip::SetName(const std::string& name) { StoreText(record_.name, name); }
-std::string Clip::MediaPath() const { return ReadText(record_.media_path); }
-void Clip::SetMediaPath(const std::string& path) { StoreText(record_.media_path, path); }
+std::string Clip::Name() const {
+  return ReadText(record_.name);
+}
+void Clip::SetName(const std::string& name) {
+  StoreText(record_.name, name);
+}
+std::string Clip::MediaPath() const {
+  return ReadText(record_.media_path);
+}
+void Clip::SetMediaPath(const std::string& path) {
+  StoreText(record_.media_path, path);
+}
 
 int Clip::SetRange(std::int32_t start, std::int32_t length) {
   SetStart(start);
@@ -245,7 +259,9 @@ std::int32_t Clip::SourceTime(std::int32_t t) const {
 void Clip::ResetTimeMapper() {
   Variable* mapper = variables_.ById(kVarClipTimeMapper);
   if (!mapper) return;
-  const MediaSource* source = movie_source_ ? movie_source_.get() : avi_source_ ? avi_source_.get() : wave_source_.get();
+  const MediaSource* source = movie_source_ ? movie_source_.get()
+                              : avi_source_ ? avi_source_.get()
+                                            : wave_source_.get();
   mapper->ClearKeys();
   mapper->SetKey(0, 0.0);
   mapper->SetKey(source ? source->LengthMs() : length_, 1.0);
@@ -287,7 +303,9 @@ bool Clip::AppendEffect(bool video, std::unique_ptr<TimedObject> effect) {
   return true;
 }
 
-void Clip::MoveEffect(bool video, int from, int to) { Effects(video).Move(from, to); }
+void Clip::MoveEffect(bool video, int from, int to) {
+  Effects(video).Move(from, to);
+}
 
 void Clip::DeleteEffect(bool video, int index) {
   EffectChain& chain = Effects(video);
@@ -591,7 +609,8 @@ int Clip::PlaceNewClip(std::unique_ptr<Clip> clip, bool grow) {
     const Clip* c = SubClip(i);
     if (c->record_.track != 0) continue;
     // Clips that only touch do not overlap.
-    if (std::max<std::int64_t>(start, c->start_) < std::min<std::int64_t>(end, static_cast<std::int64_t>(c->start_) + c->length_)) {
+    if (std::max<std::int64_t>(start, c->start_) <
+        std::min<std::int64_t>(end, static_cast<std::int64_t>(c->start_) + c->length_)) {
       overlap = true;
     }
   }
@@ -623,8 +642,8 @@ std::unique_ptr<Clip> Clip::MakeMediaClip(StringId type) {
 int Clip::SetMakeRange(bool start, std::int32_t t) {
   if (!container_) return 0;
   const std::int64_t end = static_cast<std::int64_t>(start_) + length_;
-  const bool ok = start ? (start_ <= t && t < record_.make_end && t <= end)
-                        : (t >= start_ && t > record_.make_start && t <= end);
+  const bool ok =
+      start ? (start_ <= t && t < record_.make_end && t <= end) : (t >= start_ && t > record_.make_start && t <= end);
   if (!ok) return 0;
   (start ? record_.make_start : record_.make_end) = t;
   (start ? backup_.make_start : backup_.make_end) = t;
@@ -640,7 +659,9 @@ void Clip::ToggleMute(bool video) {
 // ---------------------------------------------------------------------------------------------------------
 // The page: what the clip's view shows and does
 
-bool Clip::AddChild(Element* child) { return view_ ? view_->AddChild(child) : true; }
+bool Clip::AddChild(Element* child) {
+  return view_ ? view_->AddChild(child) : true;
+}
 
 void Clip::ForgetChild(Element* child) {
   if (view_) view_->ForgetChild(child);

@@ -13,13 +13,13 @@
 
 #include "app/element.h"
 #include "app/page_frame.h"
-#include "model/clip_view.h"
-#include "model/effect_chain.h"
-#include "platform/surface.h"
 #include "model/clip_record.h"
 #include "model/clip_tables.h"
+#include "model/clip_view.h"
+#include "model/effect_chain.h"
 #include "model/media_parts.h"
 #include "model/timed_object.h"
+#include "platform/surface.h"
 #include "platform/worker.h"
 
 namespace corvex {

@@ -17,7 +17,6 @@ inline constexpr StringId kDefaultVideoFormat = kVideo320x240;
 inline constexpr StringId kDefaultAudioFormat = kAudio16BitStereo44k;
 inline constexpr StringId kDefaultFrameRate = kRate15Fps;
 
-
 struct VideoFormat {
   StringId id;
   int width;
@@ -25,8 +24,9 @@ struct VideoFormat {
 };
 /// Video formats in chooser order.
 inline constexpr VideoFormat kVideoFormats[] = {
-    {kVideo160x120, 160, 120}, {kVideo240x180, 240, 180}, {kVideo320x240, 320, 240}, {kVideo352x240, 352, 240}, {kVideo352x288, 352, 288}, {kVideo400x300, 400, 300},
-    {kVideo480x360, 480, 360}, {kVideo640x480, 640, 480}, {kVideo800x600, 800, 600}, {kVideoDvNtsc, 720, 480}, {kVideoDvPal, 720, 576}};
+    {kVideo160x120, 160, 120}, {kVideo240x180, 240, 180}, {kVideo320x240, 320, 240}, {kVideo352x240, 352, 240},
+    {kVideo352x288, 352, 288}, {kVideo400x300, 400, 300}, {kVideo480x360, 480, 360}, {kVideo640x480, 640, 480},
+    {kVideo800x600, 800, 600}, {kVideoDvNtsc, 720, 480},  {kVideoDvPal, 720, 576}};
 /// The size of a video format; 320 × 240 for an unknown id.
 VideoFormat VideoFormatSize(StringId id);
 
@@ -35,8 +35,9 @@ struct FrameRate {
   int fps;
 };
 /// Frame rates in chooser order.
-inline constexpr FrameRate kFrameRates[] = {{kRate1Fps, 1},  {kRate2Fps, 2},  {kRate5Fps, 5},  {kRate10Fps, 10}, {kRate15Fps, 15},
-                                            {kRate20Fps, 20}, {kRate24Fps, 24}, {kRate25Fps, 25}, {kRate30Fps, 30}};
+inline constexpr FrameRate kFrameRates[] = {{kRate1Fps, 1},   {kRate2Fps, 2},   {kRate5Fps, 5},
+                                            {kRate10Fps, 10}, {kRate15Fps, 15}, {kRate20Fps, 20},
+                                            {kRate24Fps, 24}, {kRate25Fps, 25}, {kRate30Fps, 30}};
 /// Frames per second of a frame-rate id; 10 for an unknown id.
 int FramesPerSecond(StringId id);
 
@@ -47,24 +48,33 @@ struct AudioFormat {
   int samples_per_second;
 };
 /// Audio formats in chooser order.
-inline constexpr AudioFormat kAudioFormats[] = {{kAudio8BitMono11k, 8, 1, 11025},  {kAudio8BitStereo11k, 8, 2, 11025},  {kAudio8BitMono22k, 8, 1, 22050},
-                                                {kAudio8BitStereo22k, 8, 2, 22050}, {kAudio16BitMono22k, 16, 1, 22050}, {kAudio16BitStereo22k, 16, 2, 22050},
-                                                {kAudio16BitMono44k, 16, 1, 44100}, {kAudio16BitStereo44k, 16, 2, 44100}};
+inline constexpr AudioFormat kAudioFormats[] = {
+    {kAudio8BitMono11k, 8, 1, 11025},   {kAudio8BitStereo11k, 8, 2, 11025},  {kAudio8BitMono22k, 8, 1, 22050},
+    {kAudio8BitStereo22k, 8, 2, 22050}, {kAudio16BitMono22k, 16, 1, 22050},  {kAudio16BitStereo22k, 16, 2, 22050},
+    {kAudio16BitMono44k, 16, 1, 44100}, {kAudio16BitStereo44k, 16, 2, 44100}};
 /// The audio format of an id; an unknown id counts as 8 bits, mono, 11,025 Hz.
 AudioFormat AudioFormatOf(StringId id);
 bool IsKnownAudioFormat(StringId id);
 
 /// The source and destination rectangle groups every picture clip declares.
 inline constexpr VariableDecl kRectangleVariables[] = {
-    {"IDS_SRC_RECT", kHeadingSourceRectangle, 0, 0, 0, -1, -1, kVarHeading},  {"IDS_SRC_L", kVarSourceLeft, 0, 1, 0, -1, -1, kVarOrdinary},
-    {"IDS_SRC_T", kVarSourceTop, 0, 1, 0, -1, -1, kVarOrdinary},     {"IDS_SRC_R", kVarSourceRight, 0, 1, 1, -1, -1, kVarOrdinary},
-    {"IDS_SRC_B", kVarSourceBottom, 0, 1, 1, -1, -1, kVarOrdinary},     {"IDS_DST_RECT", kHeadingDestinationRectangle, 0, 0, 0, -1, -1, kVarHeading},
-    {"IDS_DST_L", kVarDestLeft, -20, 20, 0, -1, -1, kVarOrdinary},  {"IDS_DST_T", kVarDestTop, -20, 20, 0, -1, -1, kVarOrdinary},
-    {"IDS_DST_R", kVarDestRight, -20, 20, 1, -1, -1, kVarOrdinary},  {"IDS_DST_B", kVarDestBottom, -20, 20, 1, -1, -1, kVarOrdinary},
+    {"IDS_SRC_RECT", kHeadingSourceRectangle, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_SRC_L", kVarSourceLeft, 0, 1, 0, -1, -1, kVarOrdinary},
+    {"IDS_SRC_T", kVarSourceTop, 0, 1, 0, -1, -1, kVarOrdinary},
+    {"IDS_SRC_R", kVarSourceRight, 0, 1, 1, -1, -1, kVarOrdinary},
+    {"IDS_SRC_B", kVarSourceBottom, 0, 1, 1, -1, -1, kVarOrdinary},
+    {"IDS_DST_RECT", kHeadingDestinationRectangle, 0, 0, 0, -1, -1, kVarHeading},
+    {"IDS_DST_L", kVarDestLeft, -20, 20, 0, -1, -1, kVarOrdinary},
+    {"IDS_DST_T", kVarDestTop, -20, 20, 0, -1, -1, kVarOrdinary},
+    {"IDS_DST_R", kVarDestRight, -20, 20, 1, -1, -1, kVarOrdinary},
+    {"IDS_DST_B", kVarDestBottom, -20, 20, 1, -1, -1, kVarOrdinary},
 };
-inline constexpr VariableDecl kClipVariablesHeading = {"IDS_CLIP_VARS", kHeadingClipVariables, 0, 0, 0, -1, -1, kVarHeading};
-inline constexpr VariableDecl kClipTimeMapperDecl = {"IDS_CLIPTIMEMAPPER", kVarClipTimeMapper, 0, 1, 0, -1, -1, kVarOrdinary};
-inline constexpr VariableDecl kPreEffectOpacityDecl = {"IDS_START_OPACITY", kVarPreEffectOpacity, -1, 1, 1, -1, -1, kVarOrdinary};
+inline constexpr VariableDecl kClipVariablesHeading = {"IDS_CLIP_VARS", kHeadingClipVariables, 0, 0, 0, -1, -1,
+                                                       kVarHeading};
+inline constexpr VariableDecl kClipTimeMapperDecl = {"IDS_CLIPTIMEMAPPER", kVarClipTimeMapper, 0, 1, 0, -1, -1,
+                                                     kVarOrdinary};
+inline constexpr VariableDecl kPreEffectOpacityDecl = {"IDS_START_OPACITY", kVarPreEffectOpacity, -1, 1, 1, -1, -1,
+                                                       kVarOrdinary};
 
 /// Colour components carry their channel's colour in the panel (0x00BBGGRR).
 inline constexpr std::int32_t kPanelRed = 0x0000FF;

@@ -70,7 +70,9 @@ int Clip::Save(std::FILE* file) {
   return 1;
 }
 
-int Clip::Load(std::FILE* file) { return LoadNested(file, 0); }
+int Clip::Load(std::FILE* file) {
+  return LoadNested(file, 0);
+}
 
 namespace {
 /// Reads and drops the records of an effect that no factory makes; they are a variable set.
@@ -115,7 +117,8 @@ int Clip::LoadNested(std::FILE* file, int depth) {
     // The root stays a container whatever the file says; it holds the project.
     container_ = is_root_ || record_.container != 0;
     if (!container_) {
-      if (Name().empty() || MediaPath().empty() || !factories.import_media || !factories.import_media(*this, MediaPath())) {
+      if (Name().empty() || MediaPath().empty() || !factories.import_media ||
+          !factories.import_media(*this, MediaPath())) {
         result = 0;
       }
     }
@@ -193,8 +196,8 @@ int Clip::LoadNested(std::FILE* file, int depth) {
   const bool video = Visible();
   if (video || Audible()) {
     EffectChain& chain = Effects(video);
-    const std::span<const StringId> shaping = video ? std::span<const StringId>(kOpacityEffectTypes)
-                                                    : std::span<const StringId>(kVolumeEffectTypes);
+    const std::span<const StringId> shaping =
+        video ? std::span<const StringId>(kOpacityEffectTypes) : std::span<const StringId>(kVolumeEffectTypes);
     for (int i = chain.Count() - 1; i >= 0; --i) {
       if (std::find(shaping.begin(), shaping.end(), chain.At(i)->Type()) == shaping.end()) continue;
       SelectEffect(video, i);
@@ -205,6 +208,5 @@ int Clip::LoadNested(std::FILE* file, int depth) {
   Apply();
   return result;
 }
-
 
 }  // namespace corvex

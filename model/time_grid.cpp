@@ -11,7 +11,8 @@ namespace corvex {
 
 namespace {
 constexpr StringId kGridCaption = kCmdMusicTimeChange;
-constexpr StringId kControlCaptions[5] = {kCmdBeatsPerMinute, kCmdUnitSize, kCmdGridSlash, kCmdUnitsPerBar, kCmdQuantize};
+constexpr StringId kControlCaptions[5] = {kCmdBeatsPerMinute, kCmdUnitSize, kCmdGridSlash, kCmdUnitsPerBar,
+                                          kCmdQuantize};
 constexpr int kUnitSizes[] = {1, 2, 4, 8, 16, 32, 64};
 constexpr int kUnitsPerBar[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 }  // namespace
@@ -20,7 +21,8 @@ TimeGrid::TimeGrid() = default;
 
 void TimeGrid::AttachTo(Element* owner, SurfaceManager* surfaces, Application* application) {
   Attach(owner, surfaces, application, kGridCaption, kGridCaption);
-  for (int i = 0; i < 5; ++i) controls_[i].Attach(this, surfaces, application, kControlCaptions[i], kControlCaptions[i]);
+  for (int i = 0; i < 5; ++i)
+    controls_[i].Attach(this, surfaces, application, kControlCaptions[i], kControlCaptions[i]);
   RestoreDefaults();
 }
 
@@ -82,7 +84,8 @@ void TimeGrid::Revert() {
 }
 
 int TimeGrid::ChangeTempo() {
-  auto entered = AppDialogs().AskNumber(Text(kCmdBeatsPerMinute), Text(kCmdBeatsPerMinute), settings_.beats_per_minute, 10.0, 240.0);
+  auto entered = AppDialogs().AskNumber(Text(kCmdBeatsPerMinute), Text(kCmdBeatsPerMinute), settings_.beats_per_minute,
+                                        10.0, 240.0);
   if (!entered) return 0;
   double bpm = *entered;
   if (bpm < 10.0) bpm = 10.0;
@@ -114,7 +117,9 @@ bool TimeGrid::OnCommand(HostWindow* window, StringId command, int* out_flags) {
   int flags = 0;
   switch (command) {
     case kCmdBeatsPerMinute: flags = ChangeTempo(); break;
-    case kCmdUnitsPerBar: flags = ChooseFromMenu(&settings_.units_per_bar, kUnitsPerBar, std::size(kUnitsPerBar), false); break;
+    case kCmdUnitsPerBar:
+      flags = ChooseFromMenu(&settings_.units_per_bar, kUnitsPerBar, std::size(kUnitsPerBar), false);
+      break;
     case kCmdUnitSize: flags = ChooseFromMenu(&settings_.unit_size, kUnitSizes, std::size(kUnitSizes), false); break;
     case kCmdQuantize:
       flags = ChooseFromMenu(&settings_.quantize, kQuantizeModes, std::size(kQuantizeModes), true);

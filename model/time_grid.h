@@ -10,10 +10,10 @@ namespace corvex {
 
 /// The 24 bytes of grid settings as the clip record stores them.
 struct GridSettings {
-  double beats_per_minute = 60.0;  ///< 10 … 240
-  std::int32_t unit_size = 4;      ///< note value of one unit: 1, 2, 4 … 64
-  std::int32_t units_per_bar = 4;  ///< 1 … 16
-  std::int32_t quantize = kQuantizeOff;     ///< StringId of the snap mode
+  double beats_per_minute = 60.0;        ///< 10 … 240
+  std::int32_t unit_size = 4;            ///< note value of one unit: 1, 2, 4 … 64
+  std::int32_t units_per_bar = 4;        ///< 1 … 16
+  std::int32_t quantize = kQuantizeOff;  ///< StringId of the snap mode
   std::int32_t reserved = 0;
 };
 static_assert(sizeof(GridSettings) == 24);
@@ -22,8 +22,10 @@ static_assert(offsetof(GridSettings, units_per_bar) == 12);
 static_assert(offsetof(GridSettings, quantize) == 16);
 
 /// Quantize modes in menu order.
-inline constexpr StringId kQuantizeModes[] = {kQuantizeOff, kQuantizeSec100, kQuantizeSec30, kQuantizeSec25, kQuantizeSec24, kQuantizeSec20, kQuantizeSec15, kQuantizeSec10,
-                                              kQuantizeSecond, kQuantizeBar, kQuantizeHalf, kQuantizeQuarter, kQuantizeEighth, kQuantizeSixteenth, kQuantize32nd, kQuantize64th};
+inline constexpr StringId kQuantizeModes[] = {kQuantizeOff,    kQuantizeSec100,    kQuantizeSec30, kQuantizeSec25,
+                                              kQuantizeSec24,  kQuantizeSec20,     kQuantizeSec15, kQuantizeSec10,
+                                              kQuantizeSecond, kQuantizeBar,       kQuantizeHalf,  kQuantizeQuarter,
+                                              kQuantizeEighth, kQuantizeSixteenth, kQuantize32nd,  kQuantize64th};
 
 /// The grid of one timed object, with its undo copy; also the panel that edits it.
 class TimeGrid : public Panel {

@@ -19,7 +19,9 @@ QColor ToColor(std::uint32_t argb) {
   return QColor(static_cast<int>((argb >> 16) & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
                 static_cast<int>(argb & 0xFF), static_cast<int>((argb >> 24) & 0xFF));
 }
-QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+QRect ToQRect(const Rect& r) {
+  return QRect(r.left, r.top, r.Width(), r.Height());
+}
 }  // namespace
 
 PagePainter::PagePainter(PageSurface& page) : impl_(std::make_unique<Impl>()) {
@@ -34,7 +36,9 @@ PagePainter::~PagePainter() {
   if (impl_->painter.isActive()) impl_->painter.end();
 }
 
-bool PagePainter::IsActive() const { return impl_->painter.isActive(); }
+bool PagePainter::IsActive() const {
+  return impl_->painter.isActive();
+}
 
 void PagePainter::FillRect(const Rect& r, std::uint32_t argb) {
   if (!IsActive() || r.IsEmpty()) return;
@@ -54,8 +58,7 @@ void PagePainter::Line(Point a, Point b, std::uint32_t argb) {
   impl_->painter.drawLine(a.x, a.y, b.x, b.y);
 }
 
-void PagePainter::DrawText(const Rect& r, std::string_view utf8, std::uint32_t argb, TextAlign align,
-                           int pixel_size) {
+void PagePainter::DrawText(const Rect& r, std::string_view utf8, std::uint32_t argb, TextAlign align, int pixel_size) {
   if (!IsActive() || r.IsEmpty() || utf8.empty()) return;
   QFont font = impl_->base_font;
   if (pixel_size > 0) font.setPixelSize(pixel_size);

@@ -5,7 +5,9 @@
 
 namespace corvex {
 
-void AlignedFree::operator()(void* p) const noexcept { std::free(p); }
+void AlignedFree::operator()(void* p) const noexcept {
+  std::free(p);
+}
 
 std::unique_ptr<std::uint8_t[], AlignedFree> AlignedAlloc(std::size_t bytes) {
   // aligned_alloc wants a size that is a multiple of the alignment.

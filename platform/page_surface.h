@@ -28,7 +28,9 @@ class PageSurface {
   int BytePitch() const { return byte_pitch_; }
   std::uint8_t* Bits() { return bits_.get(); }
   const std::uint8_t* Bits() const { return bits_.get(); }
-  std::uint32_t* Row(int y) { return reinterpret_cast<std::uint32_t*>(bits_.get() + static_cast<std::ptrdiff_t>(y) * byte_pitch_); }
+  std::uint32_t* Row(int y) {
+    return reinterpret_cast<std::uint32_t*>(bits_.get() + static_cast<std::ptrdiff_t>(y) * byte_pitch_);
+  }
   const std::uint32_t* Row(int y) const {
     return reinterpret_cast<const std::uint32_t*>(bits_.get() + static_cast<std::ptrdiff_t>(y) * byte_pitch_);
   }

@@ -17,6 +17,8 @@ bool QtClipboardImage(const std::uint8_t* rows, int width, int height, int row_b
   return true;
 }
 
-void InstallQtClipboard() { ClipboardImage() = &QtClipboardImage; }
+void InstallQtClipboard() {
+  ClipboardImage() = &QtClipboardImage;
+}
 
 }  // namespace corvex

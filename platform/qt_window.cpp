@@ -12,10 +12,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
 #include <QWidget>
-#include <QTimer>
 #include <atomic>
 #include <csignal>
 #include <map>
@@ -96,11 +96,13 @@ class QtHostWindow : public HostWindow {
   }
   bool HasCapture() const override { return captured_; }
   void SetCursor(CursorShape shape) override {
-    static const std::map<CursorShape, Qt::CursorShape> kShapes{
-        {CursorShape::kArrow, Qt::ArrowCursor},       {CursorShape::kHorizontalResize, Qt::SizeHorCursor},
-        {CursorShape::kVerticalResize, Qt::SizeVerCursor}, {CursorShape::kFourWay, Qt::SizeAllCursor},
-        {CursorShape::kPick, Qt::CrossCursor},        {CursorShape::kWait, Qt::WaitCursor},
-        {CursorShape::kHand, Qt::PointingHandCursor}};
+    static const std::map<CursorShape, Qt::CursorShape> kShapes{{CursorShape::kArrow, Qt::ArrowCursor},
+                                                                {CursorShape::kHorizontalResize, Qt::SizeHorCursor},
+                                                                {CursorShape::kVerticalResize, Qt::SizeVerCursor},
+                                                                {CursorShape::kFourWay, Qt::SizeAllCursor},
+                                                                {CursorShape::kPick, Qt::CrossCursor},
+                                                                {CursorShape::kWait, Qt::WaitCursor},
+                                                                {CursorShape::kHand, Qt::PointingHandCursor}};
     widget_.setCursor(kShapes.at(shape));
   }
   bool StartTimer(int id, int period_ms) override {
@@ -298,7 +300,9 @@ Rect QtDesktopRect() {
 
 namespace {
 std::atomic<bool> g_stop_requested{false};
-extern "C" void RequestStop(int) { g_stop_requested.store(true); }
+extern "C" void RequestStop(int) {
+  g_stop_requested.store(true);
+}
 }  // namespace
 
 int RunQtMessageLoop(HostWindow& window) {

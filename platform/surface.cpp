@@ -145,8 +145,12 @@ std::vector<std::uint8_t> SurfaceToBitmapRows(Surface* surface, int alignment) {
 }
 
 namespace {
-void Put16(std::uint8_t* p, std::uint16_t v) { std::memcpy(p, &v, 2); }
-void Put32(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
+void Put16(std::uint8_t* p, std::uint16_t v) {
+  std::memcpy(p, &v, 2);
+}
+void Put32(std::uint8_t* p, std::uint32_t v) {
+  std::memcpy(p, &v, 4);
+}
 }  // namespace
 
 bool SaveSurfaceAsBmp(Surface* surface, const std::string& path) {

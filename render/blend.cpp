@@ -67,7 +67,7 @@ __attribute__((target("avx2"))) int BlendSpanAvx2(const std::uint32_t* s, std::u
 #endif
 /// Sixteen pixels a step with 512-bit vectors (byte and word instructions needed).
 __attribute__((target("avx512f,avx512bw"))) int BlendSpanAvx512(const std::uint32_t* s, std::uint32_t* d, int n,
-                                                                  bool blend, int k) {
+                                                                bool blend, int k) {
   const __m512i zero = _mm512_setzero_si512();
   const __m512i v255 = _mm512_set1_epi16(255);
   const __m512i alpha_step =
@@ -126,32 +126,33 @@ void BlendSpan(const std::uint32_t* s, std::uint32_t* d, int n, bool blend, int 
 #endif
 #if defined(__SSE2__)
   if (g_blend_level >= 1) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i v255 = _mm_set1_epi16(255);
-  const __m128i alpha_step = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(std::min(k < 0 ? -k : k, 255)) << 24));
-  for (; x + 4 <= n; x += 4) {
-    __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-    if (k > 0) sp = _mm_adds_epu8(sp, alpha_step);
-    if (k < 0) sp = _mm_subs_epu8(sp, alpha_step);
-    if (!blend) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sp);
-      continue;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v255 = _mm_set1_epi16(255);
+    const __m128i alpha_step =
+        _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(std::min(k < 0 ? -k : k, 255)) << 24));
+    for (; x + 4 <= n; x += 4) {
+      __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      if (k > 0) sp = _mm_adds_epu8(sp, alpha_step);
+      if (k < 0) sp = _mm_subs_epu8(sp, alpha_step);
+      if (!blend) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sp);
+        continue;
+      }
+      const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+      const __m128i a32 = _mm_srli_epi32(sp, 24);
+      const __m128i a16 = _mm_or_si128(a32, _mm_slli_epi32(a32, 16));
+      const __m128i a_lo = _mm_unpacklo_epi32(a16, a16);
+      const __m128i a_hi = _mm_unpackhi_epi32(a16, a16);
+      const __m128i s_lo = _mm_unpacklo_epi8(sp, zero);
+      const __m128i s_hi = _mm_unpackhi_epi8(sp, zero);
+      const __m128i d_lo = _mm_unpacklo_epi8(dp, zero);
+      const __m128i d_hi = _mm_unpackhi_epi8(dp, zero);
+      const __m128i r_lo = _mm_srli_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(s_lo, a_lo), _mm_mullo_epi16(d_lo, _mm_sub_epi16(v255, a_lo))), 8);
+      const __m128i r_hi = _mm_srli_epi16(
+          _mm_add_epi16(_mm_mullo_epi16(s_hi, a_hi), _mm_mullo_epi16(d_hi, _mm_sub_epi16(v255, a_hi))), 8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(r_lo, r_hi));
     }
-    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-    const __m128i a32 = _mm_srli_epi32(sp, 24);
-    const __m128i a16 = _mm_or_si128(a32, _mm_slli_epi32(a32, 16));
-    const __m128i a_lo = _mm_unpacklo_epi32(a16, a16);
-    const __m128i a_hi = _mm_unpackhi_epi32(a16, a16);
-    const __m128i s_lo = _mm_unpacklo_epi8(sp, zero);
-    const __m128i s_hi = _mm_unpackhi_epi8(sp, zero);
-    const __m128i d_lo = _mm_unpacklo_epi8(dp, zero);
-    const __m128i d_hi = _mm_unpackhi_epi8(dp, zero);
-    const __m128i r_lo = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(s_lo, a_lo), _mm_mullo_epi16(d_lo, _mm_sub_epi16(v255, a_lo))), 8);
-    const __m128i r_hi = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(s_hi, a_hi), _mm_mullo_epi16(d_hi, _mm_sub_epi16(v255, a_hi))), 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(r_lo, r_hi));
-  }
   }
 #endif
   for (; x < n; ++x) {
@@ -161,8 +162,8 @@ void BlendSpan(const std::uint32_t* s, std::uint32_t* d, int n, bool blend, int 
 }
 
 /// One destination row of a stretch: columns mapped by the running quotient of (x − left) × sw / dw.
-void StretchRow(const std::uint32_t* src_row, std::uint32_t* dst_row, int x0, int x1, const Rect& sr,
-                const Rect& dr, bool blend, int k) {
+void StretchRow(const std::uint32_t* src_row, std::uint32_t* dst_row, int x0, int x1, const Rect& sr, const Rect& dr,
+                bool blend, int k) {
   const std::int64_t sw = sr.Width();
   const std::int64_t dw = dr.Width();
   if (sw == dw) {
@@ -201,7 +202,9 @@ void StretchRow(const std::uint32_t* src_row, std::uint32_t* dst_row, int x0, in
 
 }  // namespace
 
-int BlendLevel() { return kDetectedBlendLevel; }
+int BlendLevel() {
+  return kDetectedBlendLevel;
+}
 
 void SetBlendLevelForTesting(int level) {
   g_blend_level = level < 0 ? kDetectedBlendLevel : std::min(level, kDetectedBlendLevel);
@@ -233,8 +236,7 @@ void ShiftAlphaRect(Surface* surface, int k, const Rect& r) {
   ShiftAlpha(AreaOf(l, r.left, r.top, r.right, r.bottom), k);
 }
 
-void BlendStretch(Surface* source, const Rect& sr, Surface* destination, const Rect& dr, bool blend,
-                  int alpha_shift) {
+void BlendStretch(Surface* source, const Rect& sr, Surface* destination, const Rect& dr, bool blend, int alpha_shift) {
   const std::int64_t sw = sr.Width();
   const std::int64_t sh = sr.Height();
   const std::int64_t dw = dr.Width();

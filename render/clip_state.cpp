@@ -5,7 +5,9 @@
 namespace corvex {
 
 namespace {
-const ClipRenderState* KeptStateOf(const Clip& clip) { return static_cast<const ClipRenderState*>(clip.Rendering()); }
+const ClipRenderState* KeptStateOf(const Clip& clip) {
+  return static_cast<const ClipRenderState*>(clip.Rendering());
+}
 }  // namespace
 
 void ClipRenderState::SetStatus(std::string text) {

@@ -35,12 +35,12 @@ bool WellFormed(const UnitRect& r) {
   return r.left < r.right && r.top < r.bottom && r.left < 1 && r.top < 1 && r.right > 0 && r.bottom > 0;
 }
 
-
 /// Progress lines go to the arrangement's status line only while the status display is on, so that an
 /// ordinary composition formats nothing.
 class Progress {
  public:
-  explicit Progress(Clip& arrangement) : status_(RenderStateOf(arrangement)), on_(Settings().Flag(pref::kShowStatusMessages)) {}
+  explicit Progress(Clip& arrangement)
+      : status_(RenderStateOf(arrangement)), on_(Settings().Flag(pref::kShowStatusMessages)) {}
   void ForClip(const corvex::Clip& clip) {
     if (!on_) return;
     std::snprintf(buffer_, sizeof buffer_, "%s: %s", Text(kTextProcessing).c_str(), clip.Name().c_str());
@@ -54,7 +54,8 @@ class Progress {
   }
   void Master(StringId effect_type) {
     if (!on_) return;
-    std::snprintf(buffer_, sizeof buffer_, "%s: -> Master -> %s", Text(kTextProcessing).c_str(), Text(effect_type).c_str());
+    std::snprintf(buffer_, sizeof buffer_, "%s: -> Master -> %s", Text(kTextProcessing).c_str(),
+                  Text(effect_type).c_str());
     status_.SetStatus(buffer_);
   }
 
@@ -68,7 +69,8 @@ class Progress {
 
 Rect ToPixelRect(const UnitRect& r, int w, int h, bool* valid) {
   Rect p{TruncToInt(w * r.left), TruncToInt(h * r.top), TruncToInt(w * r.right), TruncToInt(h * r.bottom)};
-  if (valid) *valid = p.left < p.right && p.top < p.bottom && p.left >= 0 && p.top >= 0 && p.right >= 0 && p.bottom >= 0;
+  if (valid)
+    *valid = p.left < p.right && p.top < p.bottom && p.left >= 0 && p.top >= 0 && p.right >= 0 && p.bottom >= 0;
   return p;
 }
 
@@ -116,7 +118,9 @@ bool ClipUnitRectPair(UnitRect& a, UnitRect& b) {
   return WellFormed(a) && WellFormed(b);
 }
 
-std::int32_t MapClipTime(const Clip& clip) { return clip.SourceTime(clip.CurrentTime()); }
+std::int32_t MapClipTime(const Clip& clip) {
+  return clip.SourceTime(clip.CurrentTime());
+}
 
 namespace {
 
@@ -211,7 +215,8 @@ int DrawClip(Clip& clip, Clip& parent, int flags) {
       CopyRect(cur, spare, work);
       effect->Process(cur, spare, area.left, area.top, area.right, area.bottom);
       if (effect->Type() == kEffectExtraOutput) {
-        PlaceClipPicture(clip, spare, evaluated, RectOf(*effect, kVarDestLeft, kVarDestTop, kVarDestRight, kVarDestBottom), parent, true);
+        PlaceClipPicture(clip, spare, evaluated,
+                         RectOf(*effect, kVarDestLeft, kVarDestTop, kVarDestRight, kVarDestBottom), parent, true);
         extra_drawn = true;
       } else {
         std::swap(cur, spare);

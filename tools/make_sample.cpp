@@ -1,13 +1,14 @@
 // Build-time tool: writes the bundled example project from code, so no binary project lives in the tree.
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/ids.h"
 #include "media/generators.h"
 #include "model/clip.h"
 #include "model/media_parts.h"
 #include "model/project_file.h"
 #include "render/registry.h"
-#include <QGuiApplication>
-#include <cstdio>
-#include <cstdlib>
 using namespace corvex;
 /// Writes the example project: a gradient, a title and a sub-arrangement.
 int main(int argc, char** argv) {
@@ -19,24 +20,42 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   RegisterRenderers();
   auto root = Clip::MakeDetachedRoot();
-  auto g = std::make_unique<Clip>(); MakeGenerator(*g, kTypeGradient); g->Record().track = 2; root->AddSubClip(std::move(g));
+  auto g = std::make_unique<Clip>();
+  MakeGenerator(*g, kTypeGradient);
+  g->Record().track = 2;
+  root->AddSubClip(std::move(g));
   // The title: a band across the upper part of the frame, cut from the middle of the text picture.
   auto t = std::make_unique<Clip>();
   MakeGenerator(*t, kTypeText);
   t->SetName("Corvex");
   VariableSet& tv = t->Variables();
   tv.SetKey(kVarFontSize, 0, 120);
-  for (auto [id, v] : {std::pair{kVarBackgroundRed, 0.08}, {kVarBackgroundGreen, 0.10}, {kVarBackgroundBlue, 0.25}, {kVarBackgroundAlpha, 1.0}, {kVarSourceTop, 0.3}, {kVarSourceBottom, 0.7},
-                       {kVarDestLeft, 0.1}, {kVarDestTop, 0.08}, {kVarDestRight, 0.9}, {kVarDestBottom, 0.4}}) {
+  for (auto [id, v] : {std::pair{kVarBackgroundRed, 0.08},
+                       {kVarBackgroundGreen, 0.10},
+                       {kVarBackgroundBlue, 0.25},
+                       {kVarBackgroundAlpha, 1.0},
+                       {kVarSourceTop, 0.3},
+                       {kVarSourceBottom, 0.7},
+                       {kVarDestLeft, 0.1},
+                       {kVarDestTop, 0.08},
+                       {kVarDestRight, 0.9},
+                       {kVarDestBottom, 0.4}}) {
     tv.SetKey(id, 0, v);
   }
   tv.SetKey(kVarForegroundBlue, 10000, 0.2);  // the title turns yellow over the ten seconds
   root->AddSubClip(std::move(t));
-  auto sub = Clip::MakeContainer(); sub->SetType(kTypeSubArrangement); sub->DeclareClipVariables(true); sub->SetName("inner");
-  auto g2 = std::make_unique<Clip>(); MakeGenerator(*g2, kTypeGradient);
-  for (StringId id : {kVarLeftTopRed,kVarLeftTopGreen,kVarLeftTopBlue}) g2->Variables().SetKey(id, 0, 0.1);
+  auto sub = Clip::MakeContainer();
+  sub->SetType(kTypeSubArrangement);
+  sub->DeclareClipVariables(true);
+  sub->SetName("inner");
+  auto g2 = std::make_unique<Clip>();
+  MakeGenerator(*g2, kTypeGradient);
+  for (StringId id : {kVarLeftTopRed, kVarLeftTopGreen, kVarLeftTopBlue}) g2->Variables().SetKey(id, 0, 0.1);
   sub->AddSubClip(std::move(g2));
-  sub->Variables().SetKey(kVarDestLeft, 0, 0.6); sub->Variables().SetKey(kVarDestTop, 0, 0.6); sub->Variables().SetKey(kVarDestRight, 0, 0.95); sub->Variables().SetKey(kVarDestBottom, 0, 0.95);
+  sub->Variables().SetKey(kVarDestLeft, 0, 0.6);
+  sub->Variables().SetKey(kVarDestTop, 0, 0.6);
+  sub->Variables().SetKey(kVarDestRight, 0, 0.95);
+  sub->Variables().SetKey(kVarDestBottom, 0, 0.95);
   root->AddSubClip(std::move(sub));
   root->SubClip(2)->Record().track = 0;
   // The inner arrangement fades in, and the whole picture goes from grey to full colour (a master effect).

@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
   std::string ids =
       "// Generated from the built-in text lists; do not edit. Every id the code names: variables, effect\n"
       "// types, commands, settings, controls and texts are all ids of the one text table.\n"
-      "#pragma once\n\nnamespace corvex {\n\n" + blocks[""];
+      "#pragma once\n\nnamespace corvex {\n\n" +
+      blocks[""];
   for (const auto& [space, block] : blocks) {
     if (!space.empty()) ids += "\nnamespace " + space + " {\n" + block + "}  // namespace " + space + "\n";
   }

@@ -28,9 +28,15 @@ struct PageCommand {
   int (*run)(ClipPage& page, Clip& clip, StringId command);
 };
 
-int ProjectCommand(ClipPage&, Clip& clip, StringId command) { return RunProjectCommand(clip, command); }
-int ApplyCommand(ClipPage&, Clip& clip, StringId) { return clip.Apply(); }
-int UndoCommand(ClipPage&, Clip& clip, StringId) { return AskUndo(clip) ? kResultRedraw : 0; }
+int ProjectCommand(ClipPage&, Clip& clip, StringId command) {
+  return RunProjectCommand(clip, command);
+}
+int ApplyCommand(ClipPage&, Clip& clip, StringId) {
+  return clip.Apply();
+}
+int UndoCommand(ClipPage&, Clip& clip, StringId) {
+  return AskUndo(clip) ? kResultRedraw : 0;
+}
 int AutoAdjustCommand(ClipPage&, Clip& clip, StringId) {
   clip.SetAutoAdjust(true);
   clip.FitToContents();
@@ -39,12 +45,24 @@ int AutoAdjustCommand(ClipPage&, Clip& clip, StringId) {
 int StepBackCommand(ClipPage&, Clip& clip, StringId) {
   return clip.MoveRootTime(TimeSum(0, 0, clip.Grid().StepLength()));
 }
-int StepForwardCommand(ClipPage&, Clip& clip, StringId) { return clip.MoveRootTime(clip.Grid().StepLength()); }
-int MakeRangeCommand(ClipPage& page, Clip&, StringId command) { return page.AskMakeRange(command); }
-int FormatCommand(ClipPage& page, Clip&, StringId command) { return page.ChooseFormat(command); }
-int PictureCommand(ClipPage&, Clip& clip, StringId command) { return RunPictureCommand(clip, command); }
-int NewMediaClipCommand(ClipPage& page, Clip&, StringId) { return page.NewMediaClip(); }
-int AddEffectCommand(ClipPage&, Clip& clip, StringId command) { return AddEffect(clip, command == kCmdAddVideoEffect); }
+int StepForwardCommand(ClipPage&, Clip& clip, StringId) {
+  return clip.MoveRootTime(clip.Grid().StepLength());
+}
+int MakeRangeCommand(ClipPage& page, Clip&, StringId command) {
+  return page.AskMakeRange(command);
+}
+int FormatCommand(ClipPage& page, Clip&, StringId command) {
+  return page.ChooseFormat(command);
+}
+int PictureCommand(ClipPage&, Clip& clip, StringId command) {
+  return RunPictureCommand(clip, command);
+}
+int NewMediaClipCommand(ClipPage& page, Clip&, StringId) {
+  return page.NewMediaClip();
+}
+int AddEffectCommand(ClipPage&, Clip& clip, StringId command) {
+  return AddEffect(clip, command == kCmdAddVideoEffect);
+}
 int MuteCommand(ClipPage&, Clip& clip, StringId command) {
   clip.ToggleMute(command == kCmdMuteVideo);
   return kResultChanged;
@@ -96,13 +114,19 @@ bool InScope(const Clip& clip, CommandScope scope) {
   return false;
 }
 
-std::unique_ptr<ClipView> MakeClipPage(Clip& clip) { return std::make_unique<ClipPage>(clip); }
+std::unique_ptr<ClipView> MakeClipPage(Clip& clip) {
+  return std::make_unique<ClipPage>(clip);
+}
 
 }  // namespace
 
-void RegisterClipPages() { ClipViews() = &MakeClipPage; }
+void RegisterClipPages() {
+  ClipViews() = &MakeClipPage;
+}
 
-ClipPage* PageOf(const Clip& clip) { return dynamic_cast<ClipPage*>(clip.View()); }
+ClipPage* PageOf(const Clip& clip) {
+  return dynamic_cast<ClipPage*>(clip.View());
+}
 
 void ClipPage::AttachControls(SurfaceManager* surfaces, Application* application) {
   for (int i = 0; i < kClipPageControlCount; ++i) {
@@ -157,8 +181,8 @@ void ClipPage::Repaint() {
       const int avail_w = page.Width() - 16;
       const int avail_h = page.Height() - 40;
       if (avail_w > 0 && avail_h > 0) {
-        const double scale = std::min(static_cast<double>(avail_w) / output->Width(),
-                                      static_cast<double>(avail_h) / output->Height());
+        const double scale =
+            std::min(static_cast<double>(avail_w) / output->Width(), static_cast<double>(avail_h) / output->Height());
         const int w = static_cast<int>(output->Width() * scale);
         const int h = static_cast<int>(output->Height() * scale);
         DrawPicture(page, *output, (page.Width() - w) / 2, 8 + (avail_h - h) / 2, w, h);
@@ -221,8 +245,9 @@ int ClipPage::AskMakeRange(StringId command) {
 int ClipPage::ChooseFormat(StringId command) {
   const ClipRecord& record = clip_.Record();
   std::vector<MenuItem> menu;
-  const std::int32_t current =
-      command == kCmdVideoFormat ? record.video_format : command == kCmdAudioFormat ? record.audio_format : record.frame_rate;
+  const std::int32_t current = command == kCmdVideoFormat   ? record.video_format
+                               : command == kCmdAudioFormat ? record.audio_format
+                                                            : record.frame_rate;
   auto add = [&](StringId id) {
     menu.emplace_back(id, Text(id));
     menu.back().checked = id == current;
@@ -265,7 +290,8 @@ int ClipPage::NewMediaClip() {
 
 int ClipPage::LocatorMenu(int index) {
   if (index < 0 || index >= kLocatorCount) return 0;
-  std::vector<MenuItem> menu{MenuItem{kCmdSetLocator, Text(kCmdSetLocator)}, MenuItem{kCmdGotoLocation, Text(kCmdGotoLocation)}};
+  std::vector<MenuItem> menu{MenuItem{kCmdSetLocator, Text(kCmdSetLocator)},
+                             MenuItem{kCmdGotoLocation, Text(kCmdGotoLocation)}};
   const int chosen = AppDialogs().PopupMenu(menu);
   std::int32_t& locator = clip_.Record().locators[index];
   if (chosen == kCmdSetLocator) locator = clip_.CurrentTime();

@@ -80,7 +80,9 @@ std::string CommandLine::Value(const std::string& option, const std::string& fal
   return it == values.end() ? fallback : it->second;
 }
 
-std::span<const CommandSpec> Commands() { return kCommands; }
+std::span<const CommandSpec> Commands() {
+  return kCommands;
+}
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine cl;

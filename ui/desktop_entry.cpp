@@ -26,13 +26,15 @@ bool RegisterProjectType(const std::string& program) {
       "Type=Application\n"
       "Name=Corvex\n"
       "Comment=Media compositor\n"
-      "Exec=\"" + program + "\" %f\n"
+      "Exec=\"" +
+      program +
+      "\" %f\n"
       "MimeType=application/x-corvex-project;\n"
       "Categories=AudioVideo;Video;\n"
       "Terminal=false\n";
   bool ok = true;
-  for (const auto& [path, text] : {std::pair{mime_dir + "/corvex-project.xml", mime},
-                                   std::pair{app_dir + "/corvex.desktop", desktop}}) {
+  for (const auto& [path, text] :
+       {std::pair{mime_dir + "/corvex-project.xml", mime}, std::pair{app_dir + "/corvex.desktop", desktop}}) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream old;
     old << in.rdbuf();

@@ -69,17 +69,22 @@ bool AskAboutPending(Clip& root, StringId question, int (Clip::*settle)()) {
 }
 }  // namespace
 
-bool AskApply(Clip& root) { return AskAboutPending(root, kTextApplyChanges, &Clip::Apply); }
+bool AskApply(Clip& root) {
+  return AskAboutPending(root, kTextApplyChanges, &Clip::Apply);
+}
 
-bool AskUndo(Clip& root) { return AskAboutPending(root, kTextUndoChanges, &Clip::Undo); }
+bool AskUndo(Clip& root) {
+  return AskAboutPending(root, kTextUndoChanges, &Clip::Undo);
+}
 
 int RunProjectCommand(Clip& root, StringId command) {
   switch (command) {
     case kCmdOpenProject:
     case kCmdExampleProject: {
       if (!root.Window() || !AskSaveProject(root)) return kResultRedraw;
-      std::string path = command == kCmdOpenProject ? root.MediaPath()
-                                       : ProgramFolder() + std::to_string(Settings().Language()) + "/samps/*.tap";
+      std::string path = command == kCmdOpenProject
+                             ? root.MediaPath()
+                             : ProgramFolder() + std::to_string(Settings().Language()) + "/samps/*.tap";
       if (!AskFile(Text(command), "*.tap", path, false)) return kResultRedraw;
       OpenChosen(root, path);
       return kResultPageChanged | kResultRedraw;
