@@ -44,16 +44,17 @@ using EffectCreator = std::unique_ptr<TimedObject> (*)(StringId type, Clip* owne
 /// when it cannot be made.
 using GeneratorCreator = std::unique_ptr<ClipGenerator> (*)(StringId type, Clip& clip);
 
-/// The factories in use; none are set until the effects and media layers register theirs.
 /// Opens the media file of a clip (its sources, picture and variables); false when it cannot.
 using MediaImporter = bool (*)(Clip& clip, const std::string& path);
 
+/// The ways the model makes what it cannot make itself: effects, generators and media clips.
 struct ModelFactories {
   EffectCreator video_effect = nullptr;
   EffectCreator audio_effect = nullptr;
   GeneratorCreator generator = nullptr;
   MediaImporter import_media = nullptr;
 };
+/// The factories in use; none are set until the effects and media layers register theirs.
 ModelFactories& Factories();
 
 }  // namespace corvex
