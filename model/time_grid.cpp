@@ -1,11 +1,10 @@
 #include "model/time_grid.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "app/global_settings.h"
 #include "app/ids.h"
-#include "app/message_box.h"
 
 namespace corvex {
 
@@ -83,49 +82,57 @@ void TimeGrid::Revert() {
   grid_pending_ = false;
 }
 
-int TimeGrid::ChangeTempo() {
-  auto entered = AppDialogs().AskNumber(Text(kCmdBeatsPerMinute), Text(kCmdBeatsPerMinute), settings_.beats_per_minute,
-                                        10.0, 240.0);
-  if (!entered) return 0;
-  double bpm = *entered;
-  if (bpm < 10.0) bpm = 10.0;
-  if (bpm > 240.0) bpm = 240.0;
+std::span<const int> GridChoices(StringId command) {
+  switch (command) {
+    case kCmdUnitsPerBar: return kUnitsPerBar;
+    case kCmdUnitSize: return kUnitSizes;
+    case kCmdQuantize: return kQuantizeModes;
+    default: return {};
+  }
+}
+
+TimeGrid::Questions& TimeGrid::GridQuestions() {
+  static Questions questions = nullptr;
+  return questions;
+}
+
+int TimeGrid::SetTempo(double beats_per_minute) {
+  const double bpm = std::clamp(beats_per_minute, 10.0, 240.0);
   if (bpm == settings_.beats_per_minute) return 0;
   settings_.beats_per_minute = bpm;
   grid_pending_ = true;
   return kResultChanged;
 }
 
-int TimeGrid::ChooseFromMenu(std::int32_t* field, const int* values, std::size_t count, bool labels_are_ids) {
-  std::vector<MenuItem> menu;
-  for (std::size_t i = 0; i < count; ++i) {
-    char label[16];
-    std::snprintf(label, sizeof label, "%d", values[i]);
-    menu.emplace_back(values[i], labels_are_ids ? Text(values[i]) : std::string(label));
-    menu.back().checked = values[i] == *field;
+std::int32_t* TimeGrid::FieldOf(StringId command) {
+  switch (command) {
+    case kCmdUnitsPerBar: return &settings_.units_per_bar;
+    case kCmdUnitSize: return &settings_.unit_size;
+    case kCmdQuantize: return &settings_.quantize;
+    default: return nullptr;
   }
-  const int chosen = AppDialogs().PopupMenu(menu);
-  bool listed = false;
-  for (std::size_t i = 0; i < count; ++i) listed |= values[i] == chosen;
-  if (!listed || chosen == *field) return 0;
-  *field = chosen;
+}
+
+int TimeGrid::ChoiceOf(StringId command) const {
+  const std::int32_t* field = const_cast<TimeGrid*>(this)->FieldOf(command);
+  return field ? *field : 0;
+}
+
+int TimeGrid::Choose(StringId command, int value) {
+  std::int32_t* field = FieldOf(command);
+  const std::span<const int> choices = GridChoices(command);
+  if (!field || std::find(choices.begin(), choices.end(), value) == choices.end() || value == *field) return 0;
+  *field = value;
   grid_pending_ = true;
   return kResultChanged;
 }
 
 bool TimeGrid::OnCommand(HostWindow* window, StringId command, int* out_flags) {
   int flags = 0;
-  switch (command) {
-    case kCmdBeatsPerMinute: flags = ChangeTempo(); break;
-    case kCmdUnitsPerBar:
-      flags = ChooseFromMenu(&settings_.units_per_bar, kUnitsPerBar, std::size(kUnitsPerBar), false);
-      break;
-    case kCmdUnitSize: flags = ChooseFromMenu(&settings_.unit_size, kUnitSizes, std::size(kUnitSizes), false); break;
-    case kCmdQuantize:
-      flags = ChooseFromMenu(&settings_.quantize, kQuantizeModes, std::size(kQuantizeModes), true);
-      break;
-    default: return Control::OnCommand(window, command, out_flags);
+  if (command != kCmdBeatsPerMinute && GridChoices(command).empty()) {
+    return Control::OnCommand(window, command, out_flags);
   }
+  if (GridQuestions()) flags = GridQuestions()(*this, command);
   // The owner spreads the grid over everything it holds.
   if (parent_) {
     int owner_flags = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "app/element.h"
 #include "app/ids.h"
@@ -27,6 +28,10 @@ inline constexpr StringId kQuantizeModes[] = {kQuantizeOff,    kQuantizeSec100, 
                                               kQuantizeSecond, kQuantizeBar,       kQuantizeHalf,  kQuantizeQuarter,
                                               kQuantizeEighth, kQuantizeSixteenth, kQuantize32nd,  kQuantize64th};
 
+/// The values the grid's menus offer in menu order: units per bar (337), unit size (338) and quantize mode
+/// (339); empty for other commands.
+std::span<const int> GridChoices(StringId command);
+
 /// The grid of one timed object, with its undo copy; also the panel that edits it.
 class TimeGrid : public Panel {
  public:
@@ -51,12 +56,23 @@ class TimeGrid : public Panel {
   /// Copies the backup back when there are pending changes.
   void Revert();
 
-  /// 336 tempo, 337 units per bar, 338 unit size, 339 quantize; each then sends 636 to the owner.
+  /// Sets the tempo, clamped to 10 … 240 beats per minute; 0x10 when it changed, 0 otherwise.
+  int SetTempo(double beats_per_minute);
+  /// Sets the field of a grid menu to `value` when the menu offers it; 0x10 when it changed, 0 otherwise.
+  int Choose(StringId command, int value);
+  /// The value of a grid menu's field now; 0 for other commands.
+  int ChoiceOf(StringId command) const;
+
+  /// What the grid's commands ask and set: given by the window layer; without it they change nothing.
+  using Questions = int (*)(TimeGrid& grid, StringId command);
+  static Questions& GridQuestions();
+
+  /// 336 tempo, 337 units per bar, 338 unit size, 339 quantize (each asked through GridQuestions); each then
+  /// sends 636 to the owner.
   bool OnCommand(HostWindow* window, StringId command, int* out_flags) override;
 
  private:
-  int ChangeTempo();
-  int ChooseFromMenu(std::int32_t* field, const int* values, std::size_t count, bool labels_are_ids);
+  std::int32_t* FieldOf(StringId command);
 
   GridSettings settings_;
   GridSettings backup_;

@@ -12,6 +12,7 @@
 #include "platform/page_painter.h"
 #include "platform/picture_file.h"
 #include "render/clip_state.h"
+#include "ui/grid_questions.h"
 #include "ui/project_commands.h"
 
 namespace corvex {
@@ -122,6 +123,7 @@ std::unique_ptr<ClipView> MakeClipPage(Clip& clip) {
 
 void RegisterClipPages() {
   ClipViews() = &MakeClipPage;
+  TimeGrid::GridQuestions() = &AskGridQuestion;
 }
 
 ClipPage* PageOf(const Clip& clip) {

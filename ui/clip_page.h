@@ -61,7 +61,8 @@ class ClipPage : public ClipView {
   PageFrame frame_;
 };
 
-/// Makes every clip's page a ClipPage (the program and the window's tests call it once at start).
+/// Makes every clip's page a ClipPage and gives the grid panel its questions (the program and the window's
+/// tests call it once at start).
 void RegisterClipPages();
 /// The page of `clip`; nullptr when the clip has no ClipPage.
 ClipPage* PageOf(const Clip& clip);
