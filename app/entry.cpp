@@ -45,7 +45,7 @@ int RunEntry(const EntryEnvironment& env) {
   if (env.messenger_startup) env.messenger_startup();
   window->ShowMaximised();
 
-  OpenCommandLineProject(app->Root(), env.command_line_project);
+  if (env.open_project) env.open_project(app->Root(), env.command_line_project);
   app->Relayout();
 
   const int code = env.run_message_loop ? env.run_message_loop(*window) : 0;

@@ -17,6 +17,10 @@ inline constexpr int kExitNoWindow = -1;
 /// Exit code when the surface manager cannot be made.
 inline constexpr int kExitNoSurfaces = -411;
 
+/// Hands the command-line project to `root` when its name is longer than ".tap" and ends with it (in any
+/// case); a file that cannot be opened is ignored. True when the file was handed over.
+bool OpenCommandLineProject(Element* root, const std::string& path);
+
 /// What the start needs from the outside world; the program fills it with Qt, tests with fakes.
 struct EntryEnvironment {
   /// Makes the main window with the title at the placement; nullptr when that fails.
@@ -33,15 +37,14 @@ struct EntryEnvironment {
   std::function<void()> messenger_startup;
   /// The project path given on the command line (may be empty).
   std::string command_line_project;
+  /// Opens the command-line project in the root; the program's own one also says why a project cannot be
+  /// read. The plain rule by default.
+  std::function<bool(Element* root, const std::string& path)> open_project = OpenCommandLineProject;
   int user_locale = 0x0409;
 };
 
 /// The window's place: a quarter of the desktop in from the top left, half its width and height.
 Rect MainWindowPlacement(const Rect& desktop);
-
-/// Hands the command-line project to `root` when its name is longer than ".tap" and ends with it (in any
-/// case); a file that cannot be opened is ignored. True when the file was handed over.
-bool OpenCommandLineProject(Element* root, const std::string& path);
 
 /// Runs the program; returns the quit code, kExitNoWindow or kExitNoSurfaces.
 int RunEntry(const EntryEnvironment& env);

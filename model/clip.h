@@ -29,6 +29,10 @@ inline constexpr int kFrameBufferCount = 6;
 /// Deepest nesting of sub-arrangements a project file may hold.
 inline constexpr int kMaxNesting = 64;
 
+/// The limit a project file passed: nesting deeper than kMaxNesting, more than kMaxSubClips clips in one
+/// container, more than kMaxEffects effects in one chain.
+enum class LoadLimit { kNone, kNesting, kSubClips, kEffects };
+
 /// What the renderer keeps of a clip between frames. The renderer owns the type; the clip only holds it.
 class RendererState {
  public:
@@ -213,6 +217,8 @@ class Clip : public TimedObject {
   /// True when the last Load met bytes it could not read or trust (short records, bad counts or lengths),
   /// as opposed to content it could not rebuild (an unknown effect type, a missing media file).
   bool LoadReadFailed() const { return read_failed_; }
+  /// The limit the last Load met, if any (it then also failed to read).
+  LoadLimit LoadLimitHit() const { return load_limit_; }
 
  private:
   /// Loading with a nesting limit (sub-arrangements deeper than 64 are refused).
@@ -256,6 +262,7 @@ class Clip : public TimedObject {
   bool frame_cached_ = false;
   std::atomic<RendererState*> rendering_{nullptr};
   bool read_failed_ = false;
+  LoadLimit load_limit_ = LoadLimit::kNone;
 
   // Root clip only.
   bool is_root_ = false;

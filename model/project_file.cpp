@@ -32,15 +32,40 @@ bool SaveProjectFile(Clip& root, const std::string& path) {
   return true;
 }
 
-LoadOutcome LoadProjectFile(Clip& root, const std::string& path) {
+LoadOutcome LoadProjectStream(Clip& root, std::FILE* file) {
   LoadOutcome outcome;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return outcome;
   outcome.opened = true;
-  outcome.rebuilt = root.Load(f) != 0;
+  // A project begins with the length of its root's record, which no other kind of file is likely to hold.
+  const long start = std::ftell(file);
+  std::uint32_t first_length = 0;
+  outcome.recognised = ReadBytes(file, &first_length, sizeof first_length) && first_length > sizeof first_length &&
+                       first_length <= sizeof(ClipRecord) && start >= 0 && std::fseek(file, start, SEEK_SET) == 0;
+  if (!outcome.recognised) return outcome;
+  outcome.rebuilt = root.Load(file) != 0;
   // Bytes after the project mean the file is not what it claims to be.
-  outcome.read_whole = !root.LoadReadFailed() && std::fgetc(f) == EOF;
+  outcome.read_whole = !root.LoadReadFailed() && std::fgetc(file) == EOF;
   outcome.rebuilt = outcome.rebuilt && outcome.read_whole;
+  outcome.limit = root.LoadLimitHit();
+  return outcome;
+}
+
+LoadProblem ProblemOf(const LoadOutcome& outcome) {
+  if (!outcome.opened) return LoadProblem::kCannotOpen;
+  if (outcome.read_whole) return LoadProblem::kNone;
+  if (!outcome.recognised) return LoadProblem::kNotAProject;
+  switch (outcome.limit) {
+    case LoadLimit::kNesting: return LoadProblem::kTooDeep;
+    case LoadLimit::kSubClips: return LoadProblem::kTooManyClips;
+    case LoadLimit::kEffects: return LoadProblem::kTooManyEffects;
+    case LoadLimit::kNone: break;
+  }
+  return LoadProblem::kDamaged;
+}
+
+LoadOutcome LoadProjectFile(Clip& root, const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return LoadOutcome{};
+  const LoadOutcome outcome = LoadProjectStream(root, f);
   std::fclose(f);
   return outcome;
 }
@@ -85,14 +110,21 @@ bool SkipEffectRecords(std::FILE* file) {
 
 int Clip::LoadNested(std::FILE* file, int depth) {
   read_failed_ = false;
+  load_limit_ = LoadLimit::kNone;
   if (depth > kMaxNesting) {
     read_failed_ = true;
+    load_limit_ = LoadLimit::kNesting;
     return 0;
   }
   int result = 1;
   const auto damaged = [this, &result] {
     read_failed_ = true;
     result = 0;
+  };
+  // A project beyond one of the limits is not read further: what follows would be read out of step.
+  const auto beyond = [this, &damaged](LoadLimit limit) {
+    damaged();
+    load_limit_ = limit;
   };
   Hold();
   DestroyContents();
@@ -137,8 +169,9 @@ int Clip::LoadNested(std::FILE* file, int depth) {
   SetOffset(record_.offset);
 
   // Effects: each type is made by its factory; a type none makes is skipped through its records.
-  const int video_types = std::clamp(record_.video_effect_count, 0, kMaxEffects);
-  const int audio_types = std::clamp(record_.audio_effect_count, 0, kMaxEffects);
+  if (record_.video_effect_count > kMaxEffects || record_.audio_effect_count > kMaxEffects) beyond(LoadLimit::kEffects);
+  const int video_types = read_failed_ ? 0 : std::clamp(record_.video_effect_count, 0, kMaxEffects);
+  const int audio_types = read_failed_ ? 0 : std::clamp(record_.audio_effect_count, 0, kMaxEffects);
   for (int pass = 0; pass < 2; ++pass) {
     const bool video = pass == 0;
     const int count = video ? video_types : audio_types;
@@ -158,8 +191,10 @@ int Clip::LoadNested(std::FILE* file, int depth) {
     }
   }
 
-  if (container_) {
-    if (record_.sub_clip_count < 0 || record_.sub_clip_count > kMaxSubClips) {
+  if (container_ && !read_failed_) {
+    if (record_.sub_clip_count > kMaxSubClips) {
+      beyond(LoadLimit::kSubClips);
+    } else if (record_.sub_clip_count < 0) {
       damaged();
     } else {
       for (int i = 0; i < record_.sub_clip_count; ++i) {
@@ -179,6 +214,7 @@ int Clip::LoadNested(std::FILE* file, int depth) {
         if (s->read_failed_) {
           // The rest of the file is out of step with the records; reading on would only build garbage.
           damaged();
+          load_limit_ = s->load_limit_;
           break;
         }
         if (i == record_.audio_master_index && !s->HasPicture() && s->Audible()) audio_master_ = s;

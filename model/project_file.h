@@ -2,23 +2,33 @@
 // with every count and length checked before it is trusted.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
-namespace corvex {
+#include "model/clip.h"
 
-class Clip;
+namespace corvex {
 
 /// Saves the project to `path` through a temporary file beside it that replaces the old file only when
 /// every record was written; a failed save leaves the previous file as it was.
 bool SaveProjectFile(Clip& root, const std::string& path);
 /// What loading a project file came to.
 struct LoadOutcome {
-  bool opened = false;      ///< the file could be opened
-  bool read_whole = false;  ///< every record was read and trusted, and nothing follows the project
-  bool rebuilt = false;     ///< every object was rebuilt too (no unknown effect type, no missing media)
+  bool opened = false;                 ///< the file could be opened
+  bool read_whole = false;             ///< every record was read and trusted, and nothing follows the project
+  bool rebuilt = false;                ///< every object was rebuilt too (no unknown effect type, no missing media)
+  bool recognised = false;             ///< the file begins with a project's first record
+  LoadLimit limit = LoadLimit::kNone;  ///< the limit a project beyond it passed (it is then not read whole)
 };
+
+/// Why a project could not be opened as a whole, most telling first.
+enum class LoadProblem { kNone, kCannotOpen, kNotAProject, kTooDeep, kTooManyClips, kTooManyEffects, kDamaged };
+/// The problem of a load; kNone when the project was read whole.
+LoadProblem ProblemOf(const LoadOutcome& outcome);
 /// Loads `path` into the root.
 LoadOutcome LoadProjectFile(Clip& root, const std::string& path);
+/// Loads the project `file` holds from its read position into the root; nothing may follow it.
+LoadOutcome LoadProjectStream(Clip& root, std::FILE* file);
 
 /// Downloads `url` to `path`; set by the network layer (until then, downloads fail).
 using Downloader = bool (*)(const std::string& url, const std::string& path);

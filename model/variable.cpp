@@ -465,7 +465,8 @@ bool VariableSet::Load(std::FILE* file) {
   }
 
   CommitAll();
-  return true;
+  // What was read is kept, but a set the file ends inside was not read whole.
+  return !at_end;
 }
 
 }  // namespace corvex

@@ -18,8 +18,8 @@ struct ClipRenderState : RendererState {
   Rect work;
   /// The source time of the frame now in the clip's source frame.
   std::int64_t last_source_time = std::numeric_limits<std::int64_t>::min();
-  /// The number of lanes the last composition of an arrangement found.
-  int track_count = 0;
+  /// The number of lanes the last composition of an arrangement found: its highest lane + 1.
+  std::int64_t lane_count = 0;
 
   /// The arrangement's progress line; the worker writes it and the page reads it.
   void SetStatus(std::string text);

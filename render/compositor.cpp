@@ -1,6 +1,7 @@
 #include "render/compositor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -241,18 +242,31 @@ int ComposeArrangement(Clip& a, int flags) {
   if (!a.IsContainer() || !a.FrameBuffer(kCompositeSurface)) return 0;
   Surface* composite = a.FrameBuffer(kCompositeSurface);
   ClearSurface(composite);
-  int m = -1;
-  for (int i = 0; i < a.SubClipCount(); ++i) m = std::max(m, a.SubClip(i)->Record().track);
-  RenderStateOf(a).track_count = m + 1;
   Progress progress(a);
+  // Lanes are drawn from the highest in use down to lane 0 (on top), the clips of a lane in their order;
+  // only the lanes in use are visited, so a lane number costs nothing, however large. Negative lanes are
+  // never drawn.
+  std::array<int, kMaxSubClips> order;
+  int count = 0;
+  std::int64_t lanes = 0;
+  for (int i = 0; i < a.SubClipCount(); ++i) {
+    const std::int32_t lane = a.SubClip(i)->Record().track;
+    lanes = std::max<std::int64_t>(lanes, static_cast<std::int64_t>(lane) + 1);
+    if (lane >= 0) order[static_cast<std::size_t>(count++)] = i;
+  }
+  RenderStateOf(a).lane_count = lanes;
+  // A total order (lane down, then position up), so no stable sort and its buffer are needed.
+  std::sort(order.begin(), order.begin() + count, [&a](int x, int y) {
+    const std::int32_t lx = a.SubClip(x)->Record().track;
+    const std::int32_t ly = a.SubClip(y)->Record().track;
+    return lx != ly ? lx > ly : x < y;
+  });
   const std::int32_t now = a.CurrentTime();
-  for (int lane = m + 1; lane >= 0; --lane) {
-    for (int i = 0; i < a.SubClipCount(); ++i) {
-      Clip& c = *a.SubClip(i);
-      if (c.Record().track != lane || !c.ActiveAt(now)) continue;
-      progress.ForClip(c);
-      DrawClip(c, a, &c == a.CurrentClip() ? flags : flags & ~kComposePreview);
-    }
+  for (int k = 0; k < count; ++k) {
+    Clip& c = *a.SubClip(order[static_cast<std::size_t>(k)]);
+    if (!c.ActiveAt(now)) continue;
+    progress.ForClip(c);
+    DrawClip(c, a, &c == a.CurrentClip() ? flags : flags & ~kComposePreview);
   }
   const Rect frame = a.FrameRect();
   if (a.IsRoot()) {

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/global_settings.h"
 #include "model/clip.h"
 #include "model/project_file.h"
 #include "model/project_info.h"
@@ -14,6 +15,7 @@
 #include "platform/system.h"
 #include "render/compositor.h"
 #include "render/registry.h"
+#include "ui/project_commands.h"
 
 namespace corvex {
 
@@ -28,7 +30,7 @@ std::unique_ptr<Clip> LoadForCommand(const std::string& path) {
     return nullptr;
   }
   if (!outcome.read_whole) {
-    std::cerr << "corvex: " << path << " is damaged or not a Corvex project\n";
+    std::cerr << "corvex: " << path << ": " << Text(ProblemText(ProblemOf(outcome))) << "\n";
     return nullptr;
   }
   return root;

@@ -18,6 +18,7 @@
 #include "ui/clip_page.h"
 #include "ui/command_line.h"
 #include "ui/desktop_entry.h"
+#include "ui/project_commands.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ int RunWindow(int argc, char** argv, const corvex::CommandLine& cl) {
   env.run_message_loop = corvex::RunQtMessageLoop;
   env.register_project_type = [] { corvex::RegisterProjectType(corvex::ProgramFolder() + "corvex"); };
   env.command_line_project = cl.project;
+  env.open_project = corvex::OpenCommandLineProjectSayingWhy;
   env.user_locale = corvex::UserLocaleFromEnvironment();
   const int code = corvex::RunEntry(env);
   corvex::InstallDialogs(nullptr);

@@ -31,16 +31,56 @@ void RememberPath(Clip& root, const std::string& path) {
 void OpenChosen(Clip& root, const std::string& path) {
   if (path.empty()) return;
   const std::string forced = ForceExtension(path, ".tap");
-  std::FILE* f = std::fopen(forced.c_str(), "rb");
-  if (!f) return;
+  if (!FileExists(forced)) return;
   HostWindow* window = root.Window();
   if (window) window->SetCursor(CursorShape::kWait);
-  root.Load(f);
-  std::fclose(f);
+  const bool whole = OpenProject(root, forced);
   if (window) window->SetCursor(CursorShape::kArrow);
-  if (PageFrame* frame = root.Frame()) frame->SetHelpTopic(kTextDone);
+  if (PageFrame* frame = root.Frame(); frame && whole) frame->SetHelpTopic(kTextDone);
 }
 }  // namespace
+
+StringId ProblemText(LoadProblem problem) {
+  struct Row {
+    LoadProblem problem;
+    StringId text;
+  };
+  static constexpr Row kTexts[] = {
+      {LoadProblem::kCannotOpen, kTextCannotOpenProject},
+      {LoadProblem::kNotAProject, kTextNotAProject},
+      {LoadProblem::kTooDeep, kTextProjectTooDeep},
+      {LoadProblem::kTooManyClips, kTextProjectTooManyClips},
+      {LoadProblem::kTooManyEffects, kTextProjectTooManyEffects},
+      {LoadProblem::kDamaged, kTextProjectDamaged},
+  };
+  for (const Row& row : kTexts) {
+    if (row.problem == problem) return row.text;
+  }
+  return 0;
+}
+
+void StartEmptyProject(Clip& root) {
+  root.Reset();
+  root.SetVideoFormat(root.Record().video_format);
+  root.SetAudioFormat(root.Record().audio_format);
+  root.Apply();
+}
+
+bool OpenProject(Clip& root, const std::string& path) {
+  const LoadProblem problem = ProblemOf(LoadProjectFile(root, path));
+  if (problem == LoadProblem::kNone) return true;
+  AppDialogs().MessageBox(Text(kTextError), Text(ProblemText(problem)) + "\n\n\"" + path + "\"", MessageButtons::kOk,
+                          MessageIcon::kError);
+  // Half a project is worse than none: what was read of it is dropped.
+  StartEmptyProject(root);
+  return false;
+}
+
+bool OpenCommandLineProjectSayingWhy(Element* root, const std::string& path) {
+  auto* clip = dynamic_cast<Clip*>(root);
+  if (!clip || path.size() <= 4 || !HasExtensionNoCase(path, ".tap")) return false;
+  return OpenProject(*clip, path);
+}
 
 bool AskSaveProject(Clip& root) {
   if (!root.IsContainer() || root.SubClipCount() == 0) return true;
@@ -115,10 +155,7 @@ int RunProjectCommand(Clip& root, StringId command) {
     }
     case kCmdNewProject:
       if (!AskSaveProject(root)) return kResultRedraw;
-      root.Reset();
-      root.SetVideoFormat(root.Record().video_format);
-      root.SetAudioFormat(root.Record().audio_format);
-      root.Apply();
+      StartEmptyProject(root);
       return kResultPageChanged | kResultRedraw;
     case kCmdRevertToSaved: {
       const std::string path = root.MediaPath();

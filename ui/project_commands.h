@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/string_table.h"
+#include "model/project_file.h"
 
 namespace corvex {
 
@@ -20,6 +21,18 @@ bool AskSaveProject(Clip& root);
 bool AskApply(Clip& root);
 /// Before Undo: with pending changes, asks to undo them and does; false when declined.
 bool AskUndo(Clip& root);
+
+/// The text that says why a project could not be opened as a whole; 0 for kNone.
+StringId ProblemText(LoadProblem problem);
+/// Makes the root an empty project of its formats, as "New Project" does.
+void StartEmptyProject(Clip& root);
+/// Loads the project at `path` into the root. When it cannot be read whole, says why in a message box and
+/// goes on with an empty project; false then.
+bool OpenProject(Clip& root, const std::string& path);
+
+/// The project named on the command line: the name rule of the plain entry (longer than ".tap" and ending
+/// in it, in any case), then OpenProject on the root clip, which says why a project cannot be read.
+bool OpenCommandLineProjectSayingWhy(Element* root, const std::string& path);
 
 /// The address offered when a project is opened from the web.
 inline constexpr const char* kMakerAddress = "http://www.pellamy.works/";

@@ -246,5 +246,54 @@ TEST(ProjectFile, LoadOutcomeTellsReadFromRebuilt) {
   EXPECT_FALSE(o.opened);
 }
 
+TEST(ProjectFile, EveryTruncationIsReportedAsNotReadWhole) {
+  test::TestEnv env;
+  auto root = test::NestedProject();
+  const std::vector<unsigned char> whole = SavedBytes(*root);
+  ASSERT_GT(whole.size(), 1000u);
+  auto loaded = Clip::MakeDetachedRoot();
+  for (std::size_t length = 0; length <= whole.size(); ++length) {
+    const std::vector<unsigned char> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+    std::FILE* f = StreamOf(cut);
+    const LoadOutcome o = LoadProjectStream(*loaded, f);
+    std::fclose(f);
+    ASSERT_EQ(o.read_whole, length == whole.size()) << "cut at " << length << " of " << whole.size();
+  }
+}
+
+TEST(ProjectFile, ProjectsBeyondALimitNameIt) {
+  // A nest deeper than the limit, and counts beyond the limits in the root's record.
+  auto root = Clip::MakeDetachedRoot();
+  Clip* level = root.get();
+  for (int i = 0; i < kMaxNesting + 2; ++i) {
+    level->AddSubClip(test::SubArrangement("level"));
+    level = level->SubClip(0);
+  }
+  const auto deep = SavedBytes(*root);
+  const auto flat = SavedBytes(*Clip::MakeDetachedRoot());
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    std::size_t at;  // a record field to set, or 0
+    std::int32_t value;
+    LoadLimit limit;
+  };
+  for (const Case& c : {Case{"nesting", deep, 0, 0, LoadLimit::kNesting},
+                        Case{"513 clips", flat, 564, 513, LoadLimit::kSubClips},
+                        Case{"65 video effects", flat, 572, 65, LoadLimit::kEffects},
+                        Case{"65 audio effects", flat, 576, 65, LoadLimit::kEffects},
+                        Case{"a negative count is damage", flat, 564, -1, LoadLimit::kNone},
+                        Case{"512 clips the file does not hold", flat, 564, 512, LoadLimit::kNone}}) {
+    auto bytes = c.bytes;
+    if (c.at != 0) Poke32(bytes, c.at, static_cast<std::uint32_t>(c.value));
+    auto loaded = Clip::MakeDetachedRoot();
+    std::FILE* f = StreamOf(bytes);
+    const LoadOutcome o = LoadProjectStream(*loaded, f);
+    std::fclose(f);
+    EXPECT_FALSE(o.read_whole) << c.what;
+    EXPECT_EQ(o.limit, c.limit) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace corvex

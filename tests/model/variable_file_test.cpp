@@ -359,7 +359,8 @@ TEST_F(VariableFileTest, CountsBeyondTheEndOfTheFileStopCleanlyFromAnySource) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.what) + " from source " + std::to_string(static_cast<int>(source)));
       VariableSet set = ClipSet();
-      EXPECT_TRUE(LoadFrom(set, c.bytes, source));
+      // What the file holds is kept, but a set the file ends inside is not reported as read whole.
+      EXPECT_FALSE(LoadFrom(set, c.bytes, source));
       EXPECT_EQ(Times(*set.ById(45)), c.src_l);
       EXPECT_EQ(Times(*set.ById(46)), c.src_t);
       EXPECT_EQ(set.ById(45)->Capacity(), c.src_l.empty() ? 0 : 100);  // nothing sized from the counts

@@ -108,6 +108,37 @@ TEST(Compose, LaneZeroIsOnTopAndLaterClipsCoverEarlierOnes) {
   EXPECT_EQ(Out(*same_lane, 5, 5), 0xFFFE0000u);
 }
 
+TEST(Compose, OnlyTheLanesInUseAreWalkedWhateverTheirNumbers) {
+  // Lanes far apart: the highest is drawn first, lane 0 last; a clip on the highest lane there is still drawn,
+  // and one on a negative lane never is. Walking every lane number would take minutes here.
+  struct Case {
+    std::int32_t low;
+    std::int32_t high;
+  };
+  for (const Case c : {Case{0, 2000000000}, Case{7, 2147483647}, Case{0, 1}}) {
+    auto root = SmallRoot();
+    // Each clip but the highest is placed in a corner, so what shows in the middle is the highest lane.
+    const auto in_corner = [](std::unique_ptr<Clip> clip, double right, double bottom) {
+      clip->Variables().SetKey(kVarDestRight, 0, right);
+      clip->Variables().SetKey(kVarDestBottom, 0, bottom);
+      return clip;
+    };
+    root->AddSubClip(Still("negative", 0x00FFFFFFu, -5));
+    root->AddSubClip(Still("high", 0x000000FFu, c.high));
+    for (int i = 0; i < 62; ++i) {
+      root->AddSubClip(in_corner(Still("filler", 0x00FF0000u, c.high - 1 - i % 3), 0.5, 0.5));
+    }
+    root->AddSubClip(in_corner(Still("low", 0x0000FF00u, c.low), 0.25, 0.25));
+    for (int frame = 0; frame < 3; ++frame) {
+      root->SetCurrentTime(frame);
+      ComposeArrangement(*root, kComposeMake);
+    }
+    EXPECT_EQ(Out(*root, 100, 100), 0xFF0000FEu) << c.high;  // the highest lane shows where nothing covers it
+    EXPECT_EQ(Out(*root, 0, 0), 0xFF00FE00u) << c.high;       // the lowest lane is on top
+    EXPECT_EQ(RenderStateOf(*root).lane_count, std::int64_t{c.high} + 1);
+  }
+}
+
 TEST(Compose, SpanEndsAreInclusive) {
   auto root = SmallRoot();
   root->AddSubClip(Still("a", 0x00FF0000u));

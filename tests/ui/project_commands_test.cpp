@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "model/clip.h"
+#include "app/global_settings.h"
+#include "app/ids.h"
 #include "model/project_file.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/project_builders.h"
@@ -157,6 +159,49 @@ TEST_F(ProjectCommands, UndoAsksFirst) {
   env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kYes));
   Run(343);
   EXPECT_EQ(root->SubClip(0)->Record().track, 0);
+}
+
+TEST(CommandLineProject, SaysWhyAProjectCannotBeReadAndGoesOnEmpty) {
+  test::TestEnv env;
+  auto good = Clip::MakeDetachedRoot();
+  good->AddSubClip(PlainClip("c", 0, 1000));
+  const std::string whole_path = env.Path("whole.tap");
+  ASSERT_TRUE(SaveProjectFile(*good, whole_path));
+  const std::string whole = env.ReadFile(whole_path);
+  auto deep = Clip::MakeDetachedRoot();
+  Clip* level = deep.get();
+  for (int i = 0; i < kMaxNesting + 2; ++i) {
+    level->AddSubClip(test::SubArrangement("level"));
+    level = level->SubClip(0);
+  }
+  ASSERT_TRUE(SaveProjectFile(*deep, env.Path("deep.tap")));
+  env.WriteFile(env.Path("cut.tap"), whole.substr(0, whole.size() - 1));
+  env.WriteFile(env.Path("notes.tap"), "these are my notes, not a project");
+  struct Case {
+    const char* file;
+    StringId text;  // 0: opened without a word
+  };
+  for (const Case c : {Case{"missing.tap", kTextCannotOpenProject}, Case{"notes.tap", kTextNotAProject},
+                       Case{"cut.tap", kTextProjectDamaged}, Case{"deep.tap", kTextProjectTooDeep},
+                       Case{"whole.tap", 0}}) {
+    auto root = Clip::MakeDetachedRoot();
+    root->AddSubClip(PlainClip("before", 0, 500));
+    const std::size_t asked = env.dialogs.Asked().size();
+    EXPECT_EQ(OpenCommandLineProjectSayingWhy(root.get(), env.Path(c.file)), c.text == 0) << c.file;
+    if (c.text == 0) {
+      EXPECT_EQ(env.dialogs.Asked().size(), asked) << c.file;
+      EXPECT_EQ(root->SubClipCount(), 1) << c.file;
+      continue;
+    }
+    ASSERT_EQ(env.dialogs.Asked().size(), asked + 1) << c.file;
+    EXPECT_NE(env.dialogs.Asked().back().text.find(Text(c.text)), std::string::npos) << c.file;
+    EXPECT_NE(env.dialogs.Asked().back().text.find(c.file), std::string::npos) << c.file;
+    EXPECT_EQ(root->SubClipCount(), 0) << c.file;  // the program goes on with an empty project
+  }
+  // Names that are no project names are passed over without a word, as before.
+  auto root = Clip::MakeDetachedRoot();
+  EXPECT_FALSE(OpenCommandLineProjectSayingWhy(root.get(), env.Path("movie.avi")));
+  EXPECT_FALSE(OpenCommandLineProjectSayingWhy(root.get(), ".tap"));
 }
 
 }  // namespace
