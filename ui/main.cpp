@@ -10,6 +10,7 @@
 #include "app/version.h"
 #include "media/picture_loader.h"
 #include "model/clip.h"
+#include "platform/display_probe.h"
 #include "platform/qt_clipboard.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_window.h"
@@ -22,14 +23,6 @@
 
 namespace {
 
-bool HaveDisplay() {
-  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* v = std::getenv(var);
-    if (v && *v) return true;
-  }
-  return false;
-}
-
 corvex::RootParts MakeRootClip(corvex::HostWindow* window, corvex::SurfaceManager* surfaces,
                                corvex::Application* application, const corvex::StartupReporter& report) {
   auto root = corvex::Clip::MakeRoot(window, surfaces, application, report);
@@ -38,9 +31,14 @@ corvex::RootParts MakeRootClip(corvex::HostWindow* window, corvex::SurfaceManage
 }
 
 int RunWindow(int argc, char** argv, const corvex::CommandLine& cl) {
-  if (!HaveDisplay()) {
-    std::cout << "corvex: no display found, so no window can be opened.\n" << corvex::BuildTitle() << "\n";
-    return 0;
+  std::string display;
+  if (!corvex::CanOpenDisplay(&display)) {
+    if (display.empty()) {
+      std::cerr << "corvex: cannot open the display: none is named (DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM)\n";
+    } else {
+      std::cerr << "corvex: cannot open the display \"" << display << "\": no window system answers there\n";
+    }
+    return corvex::kExitNoWindow;
   }
   QApplication qt(argc, argv);
   corvex::RegisterRenderers();

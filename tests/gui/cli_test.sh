@@ -15,8 +15,12 @@ check "--help prints usage" '[[ "$out" == *"usage: corvex [PROJECT.tap]"* ]] && 
 err=$("$corvex" --frobnicate 2>&1 >/dev/null); rc=$?
 check "unknown option: usage on stderr, exit 2" '[[ "$err" == *"unknown option --frobnicate"* ]] && [[ "$err" == *"usage:"* ]] && [ $rc -eq 2 ]'
 work=$(mktemp -d)
-out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$work" "$corvex"); rc=$?
-check "no display: says so and prints the title" '[[ "$out" == *"no display"* ]] && [[ "$out" == *"$title"* ]] && [ $rc -eq 0 ]'
+# A window system that cannot be used is found out before Qt starts: one line on stderr, the entry's
+# "no window" code (255), no abort. The same without any display named.
+for display in "" "DISPLAY=:987" "QT_QPA_PLATFORM=bogus"; do
+  err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $display XDG_CONFIG_HOME="$work" "$corvex" 2>&1 >/dev/null); rc=$?
+  check "display \"$display\": says it cannot open it, exit 255" '[[ "$err" == *"cannot open the display"* ]] && [ "$(printf "%s\n" "$err" | wc -l)" -eq 1 ] && [ $rc -eq 255 ]'
+done
 
 # --info lists the clip tree of a project, one clip a line, indented by depth.
 out=$("$corvex" --info "$source_dir/tests/fuzz/corpus/nested.tap"); rc=$?
