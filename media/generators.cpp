@@ -32,6 +32,16 @@ class Generator : public Control, public ClipGenerator {
   StringId Type() const override { return type_; }
 
  protected:
+  /// The clip's picture is made when it is first drawn (and again after the renderer let it go), so a
+  /// project that is only loaded holds none.
+  bool MakePicture() {
+    if (clip_.Picture()) return true;
+    auto frame = Surface::Create(kGeneratedWidth, kGeneratedHeight);
+    if (!frame) return false;
+    clip_.SetPicture(std::move(frame));
+    return true;
+  }
+
   Clip& clip_;
   StringId type_;
 };
@@ -50,15 +60,18 @@ class GradientGenerator : public Generator {
         ColourGroupAt(v, kVarLeftBottomRed, kVarLeftBottomGreen, kVarLeftBottomBlue, kVarLeftBottomAlpha, t);
     const std::uint32_t rb =
         ColourGroupAt(v, kVarRightBottomRed, kVarRightBottomGreen, kVarRightBottomBlue, kVarRightBottomAlpha, t);
-    // The picture depends on nothing but the four corners: draw only when one changed.
-    if (drawn_ && lt == last_[0] && rt == last_[1] && lb == last_[2] && rb == last_[3]) return true;
+    if (!MakePicture()) return false;
+    // The picture depends on nothing but the four corners: draw only when one changed (or it is new).
+    const bool same_picture = drawn_ && drawn_generation_ == clip_.PictureGeneration();
+    if (same_picture && lt == last_[0] && rt == last_[1] && lb == last_[2] && rb == last_[3]) return true;
     DrawGradient(clip_.Picture(), lt, rt, lb, rb);
     last_[0] = lt;
     last_[1] = rt;
     last_[2] = lb;
     last_[3] = rb;
-    drawn_ = clip_.Picture() != nullptr;
-    return drawn_;
+    drawn_ = true;
+    drawn_generation_ = clip_.PictureGeneration();
+    return true;
   }
 
   void AppendInfo(std::string& text) const override {
@@ -69,6 +82,7 @@ class GradientGenerator : public Generator {
 
  private:
   bool drawn_ = false;
+  std::uint64_t drawn_generation_ = 0;
   std::uint32_t last_[4] = {};
 };
 
@@ -88,8 +102,8 @@ class TextGenerator : public Generator {
   explicit TextGenerator(Clip& clip) : Generator(clip, kTypeText) {}
 
   bool Redraw() override {
+    if (!MakePicture()) return false;
     Surface* frame = clip_.Picture();
-    if (!frame) return false;
     const VariableSet& v = clip_.Variables();
     const std::int32_t t = clip_.CurrentTime();
     const std::uint32_t bg =
@@ -254,11 +268,6 @@ std::unique_ptr<ClipGenerator> CreateGenerator(StringId type, Clip& clip) {
     clip.Variables().DeclareAll(kGradientVariables);
   }
   clip.SetName(Text(type));
-  if (!clip.Picture()) {
-    auto frame = Surface::Create(kGeneratedWidth, kGeneratedHeight);
-    if (!frame) return nullptr;
-    clip.SetPicture(std::move(frame));
-  }
   clip.AddChild(g.get());
   return g;
 }

@@ -73,7 +73,8 @@ std::unique_ptr<Clip> Clip::MakeRootContainer(HostWindow* window, SurfaceManager
   clip->is_root_ = true;
   clip->window_ = window;
   clip->InitContainer(surfaces, application);
-  clip->workspace_ = Surface::Create(kWorkspaceWidth, kWorkspaceHeight);
+  // The workspace is the window's; a root without one (a headless command) needs none.
+  if (window) clip->workspace_ = Surface::Create(kWorkspaceWidth, kWorkspaceHeight);
   clip->worker_ = std::make_unique<Worker>();
   Clip* self = clip.get();
   clip->worker_->Start([self](int command, void*) { return self->RunWorkerCommand(command); }, self);
@@ -213,7 +214,8 @@ bool Clip::HasPicture() const {
     }
     return false;
   }
-  return picture_ != nullptr;
+  // A generated clip makes its picture when it is first drawn.
+  return picture_ != nullptr || generator_ != nullptr;
 }
 
 bool Clip::HasSound() const {
@@ -278,6 +280,7 @@ void Clip::SetPicture(std::unique_ptr<Surface> picture) {
   own_picture_ = std::move(picture);
   picture_ = own_picture_.get();
   picture_borrowed_ = false;
+  ++picture_generation_;
   if (picture_ && !container_) frame_rect_ = Rect{0, 0, picture_->Width(), picture_->Height()};
 }
 
@@ -543,19 +546,33 @@ void Clip::PropagateGrid() {
 bool Clip::SetVideoFormat(StringId id) {
   if (!container_) return true;
   const VideoFormat f = VideoFormatSize(id);
-  for (auto& fb : frame_buffers_) {
-    auto surface = Surface::Create(f.width, f.height);
-    if (!surface) return false;
-    fb = std::move(surface);
-  }
   record_.video_format = id;
   backup_.video_format = id;
   frame_rect_ = Rect{0, 0, f.width, f.height};
+  // Pictures of another size go; the new ones are made when the arrangement is first composed, so a
+  // project that is only loaded (or listed) holds no pictures.
+  for (auto& fb : frame_buffers_) {
+    if (fb && (fb->Width() != f.width || fb->Height() != f.height)) fb.reset();
+  }
   if (!is_root_) {
     // A sub-arrangement shows its composite as its picture.
     own_picture_.reset();
-    picture_ = frame_buffers_[0].get();
+    picture_ = frame_buffers_[kFrameOutput].get();
     picture_borrowed_ = true;
+  }
+  ++picture_generation_;
+  // The window's page shows the root's pictures from its own thread: they are there from the start.
+  if (is_root_ && window_) return MakeFrameBuffer(kFrameOutput) && MakeFrameBuffer(kFramePreview);
+  return true;
+}
+
+bool Clip::MakeFrameBuffer(int role) {
+  if (!container_ || role < 0 || role >= kFrameBufferCount) return false;
+  auto& fb = frame_buffers_[static_cast<std::size_t>(role)];
+  if (!fb) {
+    fb = Surface::Create(frame_rect_.Width(), frame_rect_.Height());
+    if (!fb) return false;
+    if (role == kFrameOutput && !is_root_) picture_ = fb.get();
   }
   return true;
 }

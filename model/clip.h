@@ -25,7 +25,11 @@
 namespace corvex {
 
 inline constexpr int kMaxSubClips = 512;
-inline constexpr int kFrameBufferCount = 6;
+/// The pictures an arrangement keeps of its own: the output (a sub-arrangement's picture, the root's
+/// composed frame) and the preview of its current clip. Its working pictures are the renderer's.
+inline constexpr int kFrameOutput = 0;
+inline constexpr int kFramePreview = 1;
+inline constexpr int kFrameBufferCount = 2;
 /// Deepest nesting of sub-arrangements a project file may hold.
 inline constexpr int kMaxNesting = 64;
 
@@ -101,7 +105,8 @@ class Clip : public TimedObject {
   bool FitToContents();
   /// Copies the grid into every sub-clip that is not a container and into the effects.
   void PropagateGrid();
-  /// Six new frame buffers of the format's size; false when one cannot be made.
+  /// Sets the video format: the frame size of the arrangement. Its pictures are made at that size when it
+  /// is first composed (at once for the root of a window); false when one cannot be made.
   bool SetVideoFormat(StringId id);
   /// Stores the audio format here and in every container below.
   bool SetAudioFormat(StringId id);
@@ -146,7 +151,12 @@ class Clip : public TimedObject {
   void SelectEffect(bool video, int index);
   /// Calls `f` for every effect, the picture chain first.
   void ForEachEffect(const std::function<void(TimedObject&)>& f) const;
+  /// One of the arrangement's own pictures (kFrameOutput, kFramePreview); nullptr before it was made.
   Surface* FrameBuffer(int i) const { return frame_buffers_[static_cast<std::size_t>(i)].get(); }
+  /// Makes the picture of `role` at the arrangement's size unless it is there; false when it cannot be made.
+  bool MakeFrameBuffer(int role);
+  /// Counts every change of the clip's picture, so whoever draws into it can tell a new one from the old.
+  std::uint64_t PictureGeneration() const { return picture_generation_; }
   Surface* Picture() const { return picture_; }
   /// Gives the clip its own picture (a still image, a generated frame).
   void SetPicture(std::unique_ptr<Surface> picture);
@@ -240,6 +250,7 @@ class Clip : public TimedObject {
   std::unique_ptr<MediaSource> avi_source_;
   std::unique_ptr<MediaSource> wave_source_;
   std::array<std::unique_ptr<Surface>, kFrameBufferCount> frame_buffers_;
+  std::uint64_t picture_generation_ = 0;
   Clip* audio_master_ = nullptr;
   Clip* current_clip_ = nullptr;
   int sub_count_ = 0;

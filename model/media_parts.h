@@ -31,7 +31,8 @@ class ClipGenerator {
  public:
   virtual ~ClipGenerator() = default;
   virtual StringId Type() const = 0;
-  /// Draws the picture from the clip's variables at its current time into the clip's source frame.
+  /// Draws the picture from the clip's variables at its current time into the clip's source frame, making the
+  /// frame first when the clip has none; false when it cannot be made.
   virtual bool Redraw() = 0;
   /// Appends the generator's lines to the clip information text.
   virtual void AppendInfo(std::string& text) const = 0;

@@ -144,7 +144,7 @@ int Clip::LoadNested(std::FILE* file, int depth) {
   } else if (type_ == kTypeSubArrangement) {
     DeclareClipVariables(true);
     container_ = true;
-    if (!SetVideoFormat(record_.video_format) || !frame_buffers_[0]) SetVideoFormat(record_.video_format);
+    SetVideoFormat(record_.video_format);
   } else {
     // The root stays a container whatever the file says; it holds the project.
     container_ = is_root_ || record_.container != 0;

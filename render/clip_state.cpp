@@ -25,6 +25,23 @@ ClipRenderState& RenderStateOf(Clip& clip) {
   return *static_cast<ClipRenderState*>(clip.AdoptRendering(std::make_unique<ClipRenderState>()));
 }
 
+WorkPictures* WorkPicturesFor(Clip& arrangement) {
+  int depth = 0;
+  for (const Element* e = arrangement.Parent(); e; e = e->Parent()) ++depth;
+  std::deque<WorkPictures>& pool = RenderStateOf(*arrangement.RootClip()).work_by_depth;
+  if (pool.size() <= static_cast<std::size_t>(depth)) pool.resize(static_cast<std::size_t>(depth) + 1);
+  WorkPictures& set = pool[static_cast<std::size_t>(depth)];
+  const int w = arrangement.FrameRect().Width();
+  const int h = arrangement.FrameRect().Height();
+  for (std::unique_ptr<Surface>* picture : {&set.composite, &set.work_a, &set.work_b}) {
+    // Arrangements at one depth mostly share a size; a different one makes the picture again.
+    if (*picture && (*picture)->Width() == w && (*picture)->Height() == h) continue;
+    *picture = Surface::Create(w, h);
+    if (!*picture) return nullptr;
+  }
+  return &set;
+}
+
 std::string StatusTextOf(const Clip& clip) {
   const ClipRenderState* state = KeptStateOf(clip);
   return state ? state->Status() : std::string();

@@ -126,7 +126,8 @@ std::int32_t MapClipTime(const Clip& clip) {
 namespace {
 
 /// Draws `picture` (its region `s`, in fractions of the clip's work rectangle) at `d` of the parent frame.
-void PlaceClipPicture(Clip& clip, Surface* picture, UnitRect s, UnitRect d, Clip& parent, bool blend, int k = 0) {
+void PlaceClipPicture(Clip& clip, Surface* picture, UnitRect s, UnitRect d, Clip& parent, Surface* composite,
+                      bool blend, int k = 0) {
   if (!clip.Picture() || !picture) return;
   if (!ClipUnitRectPair(s, d) || !ClipUnitRectPair(d, s)) return;
   const Rect& work = RenderStateOf(clip).work;
@@ -136,14 +137,14 @@ void PlaceClipPicture(Clip& clip, Surface* picture, UnitRect s, UnitRect d, Clip
   const Rect src = ToPixelRect(s, work.Width(), work.Height(), &src_ok);
   const Rect dst = ToPixelRect(d, frame.Width(), frame.Height(), &dst_ok);
   if (!src_ok || !dst_ok) return;
-  BlendStretch(picture, src, parent.FrameBuffer(kCompositeSurface), dst, blend, k);
+  BlendStretch(picture, src, composite, dst, blend, k);
 }
 
 bool HasActiveContent(const Clip& clip);
 
 bool IsActiveClip(const Clip& clip) {
   if (clip.Record().video_mute) return false;
-  return clip.IsContainer() ? HasActiveContent(clip) : clip.Picture() != nullptr;
+  return clip.IsContainer() ? HasActiveContent(clip) : clip.HasPicture();
 }
 
 bool HasActiveContent(const Clip& clip) {
@@ -153,52 +154,31 @@ bool HasActiveContent(const Clip& clip) {
   return false;
 }
 
-}  // namespace
-
-int DrawClip(Clip& clip, Clip& parent, int flags) {
-  if (!IsActiveClip(clip) || !clip.ActiveAt(parent.CurrentTime())) return 0;
-  const UnitRect S = RectOf(clip, kVarSourceLeft, kVarSourceTop, kVarSourceRight, kVarSourceBottom);
-  const UnitRect D = RectOf(clip, kVarDestLeft, kVarDestTop, kVarDestRight, kVarDestBottom);
-  Progress progress(parent);
-
-  // Refresh the source frame.
-  if (clip.IsContainer()) {
-    if (clip.Picture()) ComposeArrangement(clip, flags);
-  } else if (clip.AviSource() || clip.MovieSource()) {
-    const std::int32_t s = MapClipTime(clip);
-    ClipRenderState& state = RenderStateOf(clip);
-    if (s != state.last_source_time) {
-      progress.Step(kTextReadingFrame, clip);
-      // The readers arrive with the media layer; the time is remembered whether or not a frame came.
-      state.last_source_time = s;
-    }
-  } else if (ClipGenerator* generator = clip.Generator()) {
-    generator->Redraw();
-  }
-  Surface* picture = clip.Picture();
-  if (!picture) return 0;
-
+/// Draws the clip's source picture into its parent's composite: straight through its rectangles, or through
+/// its effect chain in the parent's work pictures. Fills the preview when one is asked for.
+void DrawPicture(Clip& clip, Surface* picture, Clip& parent, const UnitRect& S, const UnitRect& D, Surface* composite,
+                 Surface* preview, WorkPictures& parent_work, Progress& progress) {
   if (clip.VideoEffects().Count() == 0) {
     progress.Step(kTextDrawingFrame, clip);
     RenderStateOf(clip).work = clip.FrameRect();
     // The opacity shift applies to this frame's drawing only; the source frame keeps its own alpha.
     const int k = clip.IsContainer() ? 0 : AlphaShiftOf(clip.GetValue(kVarPreEffectOpacity));
-    PlaceClipPicture(clip, picture, S, D, parent, true, k);
-    if (flags & kComposePreview) FillCheckerboard(parent.FrameBuffer(kPreviewSurface), 6);
-    return 1;
+    PlaceClipPicture(clip, picture, S, D, parent, composite, true, k);
+    if (preview) FillCheckerboard(preview, 6);
+    return;
   }
 
   const UnitRect s_cut = IntersectUnit(S);
   const Rect clip_frame = clip.FrameRect();
   bool src_ok = false;
   const Rect src = ToPixelRect(s_cut, clip_frame.Width(), clip_frame.Height(), &src_ok);
-  if (!src_ok) return 1;
+  if (!src_ok) return;
   const Rect parent_frame = parent.FrameRect();
   Rect work = FitCentered(src.Width(), src.Height(), parent_frame);
   work = Rect{0, 0, work.Width(), work.Height()};
   RenderStateOf(clip).work = work;
-  Surface* cur = parent.FrameBuffer(kWorkSurfaceB);
-  Surface* spare = parent.FrameBuffer(kWorkSurfaceA);
+  Surface* cur = parent_work.work_b.get();
+  Surface* spare = parent_work.work_a.get();
   BlendStretch(picture, src, cur, work, false);
   progress.Step(kTextMakingOpaque, clip);
   ShiftAlphaRect(cur, AlphaShiftOf(clip.GetValue(kVarPreEffectOpacity)), work);
@@ -217,31 +197,71 @@ int DrawClip(Clip& clip, Clip& parent, int flags) {
       effect->Process(cur, spare, area.left, area.top, area.right, area.bottom);
       if (effect->Type() == kEffectExtraOutput) {
         PlaceClipPicture(clip, spare, evaluated,
-                         RectOf(*effect, kVarDestLeft, kVarDestTop, kVarDestRight, kVarDestBottom), parent, true);
+                         RectOf(*effect, kVarDestLeft, kVarDestTop, kVarDestRight, kVarDestBottom), parent, composite,
+                         true);
         extra_drawn = true;
       } else {
         std::swap(cur, spare);
       }
     }
     const bool last = i == count - 1;
-    if ((flags & kComposePreview) && (effect == clip.VideoEffects().Current() || (!preview_done && last))) {
+    if (preview && (effect == clip.VideoEffects().Current() || (!preview_done && last))) {
       FillCheckerboard(spare, 6);
       bool q_ok = false;
       const Rect q = ToPixelRect(s_cut, parent_frame.Width(), parent_frame.Height(), &q_ok);
       if (q_ok) BlendStretch(cur, work, spare, q, true);
-      CopySurface(spare, parent.FrameBuffer(kPreviewSurface));
+      CopySurface(spare, preview);
       preview_done = true;
     }
   }
   progress.Step(kTextAddingToDestination, clip);
-  if (!extra_drawn) PlaceClipPicture(clip, cur, UnitRect{}, D, parent, true);
+  if (!extra_drawn) PlaceClipPicture(clip, cur, UnitRect{}, D, parent, composite, true);
+}
+
+}  // namespace
+
+int DrawClip(Clip& clip, Clip& parent, int flags) {
+  if (!IsActiveClip(clip) || !clip.ActiveAt(parent.CurrentTime())) return 0;
+  WorkPictures* parent_work = WorkPicturesFor(parent);
+  if (!parent_work) return 0;
+  Surface* composite = parent_work->composite.get();
+  Surface* preview =
+      (flags & kComposePreview) && parent.MakeFrameBuffer(kFramePreview) ? parent.FrameBuffer(kFramePreview) : nullptr;
+  const UnitRect S = RectOf(clip, kVarSourceLeft, kVarSourceTop, kVarSourceRight, kVarSourceBottom);
+  const UnitRect D = RectOf(clip, kVarDestLeft, kVarDestTop, kVarDestRight, kVarDestBottom);
+  Progress progress(parent);
+
+  // Refresh the source frame.
+  if (clip.IsContainer()) {
+    ComposeArrangement(clip, flags);
+  } else if (clip.AviSource() || clip.MovieSource()) {
+    const std::int32_t s = MapClipTime(clip);
+    ClipRenderState& state = RenderStateOf(clip);
+    if (s != state.last_source_time) {
+      progress.Step(kTextReadingFrame, clip);
+      // The readers arrive with the media layer; the time is remembered whether or not a frame came.
+      state.last_source_time = s;
+    }
+  } else if (ClipGenerator* generator = clip.Generator()) {
+    generator->Redraw();
+  }
+  Surface* picture = clip.Picture();
+  if (!picture) return 0;
+  DrawPicture(clip, picture, parent, S, D, composite, preview, *parent_work, progress);
+  // Beyond the pictures generated clips may keep, one drawn is let go and drawn again next time.
+  if (clip.Generator() && ++RenderStateOf(*parent.RootClip()).generated_kept > kGeneratedPicturesKept) {
+    clip.SetPicture(nullptr);
+  }
   return 1;
 }
 
 int ComposeArrangement(Clip& a, int flags) {
-  if (!a.IsContainer() || !a.FrameBuffer(kCompositeSurface)) return 0;
-  Surface* composite = a.FrameBuffer(kCompositeSurface);
+  if (!a.IsContainer() || !a.MakeFrameBuffer(kFrameOutput)) return 0;
+  WorkPictures* work = WorkPicturesFor(a);
+  if (!work) return 0;
+  Surface* composite = work->composite.get();
   ClearSurface(composite);
+  if (a.IsRoot()) RenderStateOf(a).generated_kept = 0;
   Progress progress(a);
   // Lanes are drawn from the highest in use down to lane 0 (on top), the clips of a lane in their order;
   // only the lanes in use are visited, so a lane number costs nothing, however large. Negative lanes are
@@ -268,11 +288,18 @@ int ComposeArrangement(Clip& a, int flags) {
     progress.ForClip(c);
     DrawClip(c, a, &c == a.CurrentClip() ? flags : flags & ~kComposePreview);
   }
+  // A generated clip that is not drawn now lets its picture go; it is drawn again when it shows.
+  for (int i = 0; i < a.SubClipCount(); ++i) {
+    Clip& c = *a.SubClip(i);
+    if (c.Generator() && c.Picture() && (c.Record().track < 0 || !c.ActiveAt(now) || c.Record().video_mute)) {
+      c.SetPicture(nullptr);
+    }
+  }
   const Rect frame = a.FrameRect();
   if (a.IsRoot()) {
     SetAlpha(composite, 255);
     Surface* cur = composite;
-    Surface* spare = a.FrameBuffer(kWorkSurfaceB);
+    Surface* spare = work->work_b.get();
     for (int i = 0; i < a.VideoEffects().Count(); ++i) {
       auto* effect = static_cast<Effect*>(a.VideoEffects().At(i));
       if (effect->Type() == kEffectExtraOutput) continue;
@@ -281,9 +308,9 @@ int ComposeArrangement(Clip& a, int flags) {
       effect->Process(cur, spare, frame.left, frame.top, frame.right, frame.bottom);
       std::swap(cur, spare);
     }
-    CopyRect(cur, a.FrameBuffer(kOutputSurface), frame);
+    CopyRect(cur, a.FrameBuffer(kFrameOutput), frame);
   } else {
-    CopyRect(composite, a.FrameBuffer(kOutputSurface), frame);
+    CopyRect(composite, a.FrameBuffer(kFrameOutput), frame);
   }
   return 1;
 }

@@ -19,13 +19,6 @@ struct UnitRect {
   double bottom = 1;
 };
 
-/// Roles of an arrangement's frame buffers.
-inline constexpr int kOutputSurface = 0;
-inline constexpr int kPreviewSurface = 1;
-inline constexpr int kWorkSurfaceA = 2;
-inline constexpr int kWorkSurfaceB = 3;
-inline constexpr int kCompositeSurface = 4;
-
 /// Compose flag: also make the preview picture of the current clip.
 inline constexpr int kComposePreview = 1;
 /// The flags of a make (and of --frame): the output alone, no preview picture.

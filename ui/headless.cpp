@@ -70,7 +70,7 @@ int RunFrame(const CommandLine& cl) {
   root->SetCurrentTime(static_cast<std::int32_t>(time));
   ComposeArrangement(*root, kComposeMake);
   const std::string output = cl.Value("--output");
-  if (!SaveSurfaceAsBmp(root->FrameBuffer(kOutputSurface), output)) {
+  if (!SaveSurfaceAsBmp(root->FrameBuffer(kFrameOutput), output)) {
     std::cerr << "corvex: cannot write " << output << "\n";
     return 1;
   }

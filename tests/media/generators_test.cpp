@@ -17,10 +17,12 @@ TEST(Generators, GradientCornersAndRows) {
   ASSERT_TRUE(MakeGenerator(c, kTypeGradient));
   EXPECT_FALSE(MakeGenerator(c, kTypeGradient));  // one generator a clip
   EXPECT_EQ(c.Name(), "Gradient");
+  EXPECT_EQ(c.Picture(), nullptr);  // made when first drawn, not when the clip is made or loaded
+  EXPECT_TRUE(c.HasPicture());
+  ASSERT_TRUE(c.Generator()->Redraw());
   ASSERT_NE(c.Picture(), nullptr);
   EXPECT_EQ(c.Picture()->Width(), 1024);
   EXPECT_EQ(c.FrameRect(), (Rect{0, 0, 1024, 768}));
-  ASSERT_TRUE(c.Generator()->Redraw());
   const Surface* p = c.Picture();
   EXPECT_EQ(p->PixelAt(0, 0), 0xFFFFFFFFu);
   // Top row: white to green. x = 512: ((1024 − 512) × 255 + 512 × 0) / 1024 = 127 for red and blue.

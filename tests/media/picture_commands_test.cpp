@@ -24,6 +24,7 @@ struct Arrangement {
     auto clip = test::PlainClip("clip", 0, 1000);
     clip->SetPicture(test::SurfaceOf(3, 2, {0xFF102030, 0xFF405060, 0xFF708090, 0x80FF0000, 0x0000FF00, 0xFF0000FF}));
     root->AddSubClip(std::move(clip));
+    root->MakeFrameBuffer(kFrameOutput);
     FillRectangle(root->FrameBuffer(0), 0, 0, 10000, 10000, 0xFFABCDEF);
   }
   std::unique_ptr<Clip> root;

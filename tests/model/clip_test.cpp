@@ -35,23 +35,30 @@ TEST(Clip, NewPlainClipDefaults) {
   EXPECT_EQ(std::memcmp(&c.Record(), &c.BackupRecord(), sizeof(ClipRecord)), 0);
 }
 
-TEST(Clip, ContainerHasSixFrameBuffersOfItsFormat) {
+TEST(Clip, ContainerPicturesAreMadeAtItsFormatOnlyWhenAskedFor) {
   auto c = Clip::MakeContainer();
   ASSERT_TRUE(c->IsContainer());
+  EXPECT_EQ(c->FrameRect(), (Rect{0, 0, 320, 240}));
   for (int i = 0; i < kFrameBufferCount; ++i) {
-    ASSERT_NE(c->FrameBuffer(i), nullptr);
+    EXPECT_EQ(c->FrameBuffer(i), nullptr);  // a container that is not composed holds no pictures
+    ASSERT_TRUE(c->MakeFrameBuffer(i));
     EXPECT_EQ(c->FrameBuffer(i)->Width(), 320);
     EXPECT_EQ(c->FrameBuffer(i)->Height(), 240);
   }
+  EXPECT_FALSE(c->MakeFrameBuffer(kFrameBufferCount));
   EXPECT_TRUE(c->SetVideoFormat(321));
-  EXPECT_EQ(c->FrameBuffer(5)->Width(), 720);
-  EXPECT_EQ(c->FrameBuffer(5)->Height(), 480);
+  EXPECT_EQ(c->FrameBuffer(kFrameOutput), nullptr);  // pictures of the old size went
+  ASSERT_TRUE(c->MakeFrameBuffer(kFrameOutput));
+  EXPECT_EQ(c->FrameBuffer(kFrameOutput)->Width(), 720);
+  EXPECT_EQ(c->FrameBuffer(kFrameOutput)->Height(), 480);
   EXPECT_EQ(c->FrameRect(), (Rect{0, 0, 720, 480}));
   EXPECT_EQ(c->Record().video_format, 321);
   EXPECT_EQ(c->BackupRecord().video_format, 321);
-  EXPECT_EQ(c->Picture(), c->FrameBuffer(0));  // a sub-arrangement shows its composite
-  EXPECT_TRUE(c->SetVideoFormat(12345));      // unknown ids fall back to 320 × 240
-  EXPECT_EQ(c->FrameBuffer(0)->Width(), 320);
+  EXPECT_EQ(c->Picture(), c->FrameBuffer(kFrameOutput));  // a sub-arrangement shows its composite
+  EXPECT_TRUE(c->SetVideoFormat(12345));                  // unknown ids fall back to 320 × 240
+  EXPECT_EQ(c->FrameRect().Width(), 320);
+  Clip plain;
+  EXPECT_FALSE(plain.MakeFrameBuffer(kFrameOutput));  // only arrangements have them
 }
 
 TEST(Clip, ActiveSpanIncludesBothEnds) {

@@ -71,7 +71,7 @@ TEST(ProjectFile, NestedProjectLoadsBackToIdenticalRecords) {
   EXPECT_EQ(inner->SubClip(1)->Record().track, 1);
   EXPECT_EQ(loaded->SubClip(1)->Name(), "top");
   EXPECT_EQ(loaded->FrameRate(), 30);
-  EXPECT_EQ(loaded->FrameBuffer(0)->Width(), 640);
+  EXPECT_EQ(loaded->FrameRect().Width(), 640);
   EXPECT_EQ(loaded->Record().locators[7], 1234);
   EXPECT_EQ(loaded->Grid().Settings().quantize, 162);
   EXPECT_EQ(loaded->SubClip(1)->Grid().Settings().beats_per_minute, 90);

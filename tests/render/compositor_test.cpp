@@ -72,7 +72,7 @@ std::unique_ptr<Clip> SmallRoot() {
   return root;
 }
 
-std::uint32_t Out(Clip& root, int x, int y) { return root.FrameBuffer(kOutputSurface)->PixelAt(x, y); }
+std::uint32_t Out(Clip& root, int x, int y) { return root.FrameBuffer(kFrameOutput)->PixelAt(x, y); }
 
 TEST(Compose, EmptyRootIsOpaqueBlack) {
   auto root = SmallRoot();
@@ -310,11 +310,12 @@ TEST(Compose, PreviewFlagFillsThePreviewSurface) {
   auto root = SmallRoot();
   root->AddSubClip(Still("p", 0x00FF0000u));
   root->SetCurrentTime(0);
-  FillRectangle(root->FrameBuffer(kPreviewSurface), 0, 0, 160, 120, 0x12345678u);
+  ASSERT_TRUE(root->MakeFrameBuffer(kFramePreview));
+  FillRectangle(root->FrameBuffer(kFramePreview), 0, 0, 160, 120, 0x12345678u);
   ComposeArrangement(*root, kComposeMake);
-  EXPECT_EQ(root->FrameBuffer(kPreviewSurface)->PixelAt(0, 0), 0x12345678u);
+  EXPECT_EQ(root->FrameBuffer(kFramePreview)->PixelAt(0, 0), 0x12345678u);
   ComposeArrangement(*root, kComposePreview);
-  EXPECT_EQ(root->FrameBuffer(kPreviewSurface)->PixelAt(64, 0), 0x00FFFFFFu);
+  EXPECT_EQ(root->FrameBuffer(kFramePreview)->PixelAt(64, 0), 0x00FFFFFFu);
 }
 
 // ---------------------------------------------------------------------------------------------------------

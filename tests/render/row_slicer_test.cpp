@@ -56,8 +56,8 @@ TEST(RowSlicer, TwoThreadsComposeTheSamePixels) {
   SetRenderThreads(2);
   ComposeArrangement(*two, kComposeMake);
   SetRenderThreads(1);
-  const Surface* a = one->FrameBuffer(kOutputSurface);
-  const Surface* b = two->FrameBuffer(kOutputSurface);
+  const Surface* a = one->FrameBuffer(kFrameOutput);
+  const Surface* b = two->FrameBuffer(kFrameOutput);
   for (int y = 0; y < a->Height(); ++y) {
     for (int x = 0; x < a->Width(); ++x) ASSERT_EQ(a->PixelAt(x, y), b->PixelAt(x, y)) << x << "," << y;
   }

@@ -98,7 +98,7 @@ TEST_F(ClipPageCommands, FormatChoosersOfferTheTablesInOrder) {
   int flags = 0;
   env.dialogs.Push(ScriptedAnswer::Menu(85));
   root->OnCommand(nullptr, 356, &flags);
-  EXPECT_EQ(root->FrameBuffer(0)->Width(), 640);
+  EXPECT_EQ(root->FrameRect().Width(), 640);
   std::vector<int> ids;
   for (const MenuItem& m : env.dialogs.Asked().back().menu) ids.push_back(m.id);
   EXPECT_EQ(ids, (std::vector<int>{80, 81, 82, 639, 640, 83, 84, 85, 86, 321, 320}));
@@ -180,7 +180,7 @@ TEST_F(ClipPageCommands, NewMediaClipGeneratedClipsAreAddedAtTheCurrentTimeOnLan
   // The gradient shows at once: its clip variables make it opaque and full-frame.
   root->SetCurrentTime(1000);
   ComposeArrangement(*root, kComposeMake);
-  EXPECT_EQ(root->FrameBuffer(kOutputSurface)->PixelAt(0, 0), 0xFFFEFEFEu);
+  EXPECT_EQ(root->FrameBuffer(kFrameOutput)->PixelAt(0, 0), 0xFFFEFEFEu);
   // A sub-arrangement is a container with its variables and the name of its type.
   env.dialogs.Push(ScriptedAnswer::Menu(kTypeSubArrangement));
   root->OnCommand(nullptr, 387, &flags);
