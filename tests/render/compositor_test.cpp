@@ -139,6 +139,49 @@ TEST(Compose, OnlyTheLanesInUseAreWalkedWhateverTheirNumbers) {
   }
 }
 
+TEST(Compose, PicturesAreMadeWhenComposedKeptWithinBoundsAndShared) {
+  test::TestEnv env;
+  Factories().generator = CreateGenerator;
+  auto root = SmallRoot();
+  const int gradients = kGeneratedPicturesKept + 36;
+  for (int i = 0; i < gradients; ++i) {
+    auto g = std::make_unique<Clip>();
+    ASSERT_TRUE(MakeGenerator(*g, kTypeGradient));
+    g->SetRange(0, 1000);
+    g->Record().track = i;
+    root->AddSubClip(std::move(g));
+  }
+  // Two sub-arrangements side by side, one holding another: three nesting depths.
+  for (int i = 0; i < 2; ++i) {
+    auto sub = test::SubArrangement("sub");
+    sub->AddSubClip(Still("inner", 0x000000FFu));
+    if (i == 1) {
+      auto inner = test::SubArrangement("deeper");
+      inner->AddSubClip(Still("deepest", 0x00FF0000u));
+      sub->AddSubClip(std::move(inner));
+    }
+    root->AddSubClip(std::move(sub));
+  }
+  const auto pictures_kept = [&root, gradients] {
+    int kept = 0;
+    for (int i = 0; i < gradients; ++i) kept += root->SubClip(i)->Picture() ? 1 : 0;
+    return kept;
+  };
+  EXPECT_EQ(pictures_kept(), 0);  // nothing is drawn yet, so nothing is held
+  EXPECT_EQ(root->SubClip(gradients)->FrameBuffer(kFrameOutput), nullptr);
+  root->SetCurrentTime(500);
+  for (int frame = 0; frame < 2; ++frame) ComposeArrangement(*root, kComposeMake);
+  EXPECT_EQ(pictures_kept(), kGeneratedPicturesKept);
+  EXPECT_NE(root->SubClip(gradients)->FrameBuffer(kFrameOutput), nullptr);  // an arrangement keeps its output
+  EXPECT_EQ(RenderStateOf(*root).work_by_depth.size(), 3u);                // work pictures: one set a depth
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(RenderStateOf(*root->SubClip(gradients + i)).work_by_depth.size(), 0u);
+  // Clips that do not show let their generated pictures go.
+  root->SetCurrentTime(1500);
+  ComposeArrangement(*root, kComposeMake);
+  EXPECT_EQ(pictures_kept(), 0);
+  Factories().generator = nullptr;
+}
+
 TEST(Compose, SpanEndsAreInclusive) {
   auto root = SmallRoot();
   root->AddSubClip(Still("a", 0x00FF0000u));
