@@ -101,6 +101,11 @@ class TextGenerator : public Generator {
  public:
   explicit TextGenerator(Clip& clip) : Generator(clip, kTypeText) {}
 
+  void ReleaseCaches() override {
+    mask_ = QImage();
+    mask_key_ = TextKey{};
+  }
+
   bool Redraw() override {
     if (!MakePicture()) return false;
     Surface* frame = clip_.Picture();

@@ -566,6 +566,13 @@ bool Clip::SetVideoFormat(StringId id) {
   return true;
 }
 
+void Clip::ReleaseFrameBuffer(int role) {
+  if (role < 0 || role >= kFrameBufferCount) return;
+  auto& fb = frame_buffers_[static_cast<std::size_t>(role)];
+  if (role == kFrameOutput && picture_ == fb.get()) picture_ = nullptr;
+  fb.reset();
+}
+
 bool Clip::MakeFrameBuffer(int role) {
   if (!container_ || role < 0 || role >= kFrameBufferCount) return false;
   auto& fb = frame_buffers_[static_cast<std::size_t>(role)];

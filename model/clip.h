@@ -155,6 +155,8 @@ class Clip : public TimedObject {
   Surface* FrameBuffer(int i) const { return frame_buffers_[static_cast<std::size_t>(i)].get(); }
   /// Makes the picture of `role` at the arrangement's size unless it is there; false when it cannot be made.
   bool MakeFrameBuffer(int role);
+  /// Lets the picture of `role` go (it is made again when needed).
+  void ReleaseFrameBuffer(int role);
   /// Counts every change of the clip's picture, so whoever draws into it can tell a new one from the old.
   std::uint64_t PictureGeneration() const { return picture_generation_; }
   Surface* Picture() const { return picture_; }

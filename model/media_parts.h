@@ -34,6 +34,8 @@ class ClipGenerator {
   /// Draws the picture from the clip's variables at its current time into the clip's source frame, making the
   /// frame first when the clip has none; false when it cannot be made.
   virtual bool Redraw() = 0;
+  /// Lets go of what the generator keeps between frames beside the clip's picture (it is made again).
+  virtual void ReleaseCaches() {}
   /// Appends the generator's lines to the clip information text.
   virtual void AppendInfo(std::string& text) const = 0;
 };

@@ -36,6 +36,7 @@ struct ClipRenderState : RendererState {
   /// composition under way.
   std::deque<WorkPictures> work_by_depth;  // a deque: growing it keeps the sets in place
   int generated_kept = 0;
+  int outputs_kept = 0;
 
   /// The arrangement's progress line; the worker writes it and the page reads it.
   void SetStatus(std::string text);
@@ -52,6 +53,8 @@ WorkPictures* WorkPicturesFor(Clip& arrangement);
 /// Generated clips (text, gradients) keep their drawn picture between frames, but only so many of them in
 /// one composition: beyond that, a picture is let go once drawn and drawn again the next time.
 inline constexpr int kGeneratedPicturesKept = 64;
+/// Sub-arrangements keep their composed picture between frames, but only so many in one composition.
+inline constexpr int kArrangementOutputsKept = 64;
 
 /// The renderer's state of `clip`, made at the first use.
 ClipRenderState& RenderStateOf(Clip& clip);

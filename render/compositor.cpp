@@ -142,6 +142,12 @@ void PlaceClipPicture(Clip& clip, Surface* picture, UnitRect s, UnitRect d, Clip
 
 bool HasActiveContent(const Clip& clip);
 
+/// A generated clip's picture and what its generator keeps for it go; both are made again when drawn.
+void LetGeneratedPictureGo(Clip& clip) {
+  clip.SetPicture(nullptr);
+  clip.Generator()->ReleaseCaches();
+}
+
 bool IsActiveClip(const Clip& clip) {
   if (clip.Record().video_mute) return false;
   return clip.IsContainer() ? HasActiveContent(clip) : clip.HasPicture();
@@ -249,8 +255,10 @@ int DrawClip(Clip& clip, Clip& parent, int flags) {
   if (!picture) return 0;
   DrawPicture(clip, picture, parent, S, D, composite, preview, *parent_work, progress);
   // Beyond the pictures generated clips may keep, one drawn is let go and drawn again next time.
-  if (clip.Generator() && ++RenderStateOf(*parent.RootClip()).generated_kept > kGeneratedPicturesKept) {
-    clip.SetPicture(nullptr);
+  ClipRenderState& root_state = RenderStateOf(*parent.RootClip());
+  if (clip.Generator() && ++root_state.generated_kept > kGeneratedPicturesKept) LetGeneratedPictureGo(clip);
+  if (clip.IsContainer() && ++root_state.outputs_kept > kArrangementOutputsKept) {
+    clip.ReleaseFrameBuffer(kFrameOutput);
   }
   return 1;
 }
@@ -261,7 +269,7 @@ int ComposeArrangement(Clip& a, int flags) {
   if (!work) return 0;
   Surface* composite = work->composite.get();
   ClearSurface(composite);
-  if (a.IsRoot()) RenderStateOf(a).generated_kept = 0;
+  if (a.IsRoot()) RenderStateOf(a).generated_kept = RenderStateOf(a).outputs_kept = 0;
   Progress progress(a);
   // Lanes are drawn from the highest in use down to lane 0 (on top), the clips of a lane in their order;
   // only the lanes in use are visited, so a lane number costs nothing, however large. Negative lanes are
@@ -292,7 +300,7 @@ int ComposeArrangement(Clip& a, int flags) {
   for (int i = 0; i < a.SubClipCount(); ++i) {
     Clip& c = *a.SubClip(i);
     if (c.Generator() && c.Picture() && (c.Record().track < 0 || !c.ActiveAt(now) || c.Record().video_mute)) {
-      c.SetPicture(nullptr);
+      LetGeneratedPictureGo(c);
     }
   }
   const Rect frame = a.FrameRect();

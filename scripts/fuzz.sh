@@ -1,24 +1,31 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (libFuzzer + ASan + UBSan) and runs the project loader for a while.
-#   scripts/fuzz.sh [SECONDS]   (default 60)
+# Builds the fuzz targets with clang (libFuzzer + ASan + UBSan) and runs each for a while: the project loader
+# on project files (seeded with tests/fuzz/corpus) and the project shapes (many clips, far-apart lanes, deep
+# nesting). Every input must stay within a second and 500 MB.
+#   scripts/fuzz.sh [SECONDS]   (default 60, shared between the targets)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCORVEX_FUZZ=ON -DCORVEX_BENCH=OFF \
   -DCORVEX_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build-fuzz project_load_fuzz
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp tests/fuzz/corpus/* "$work/"
+ninja -C build-fuzz project_load_fuzz project_shape_fuzz
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-# Each input is one project file; 128 KiB holds the example project with room to grow.
-log=build-fuzz/fuzz.log
-rc=0
-./build-fuzz/tests/project_load_fuzz -max_total_time="$seconds" -max_len=131072 -rss_limit_mb=2048 \
-  -timeout=10 -print_final_stats=1 -artifact_prefix=build-fuzz/ "$work" >"$log" 2>&1 || rc=$?
-if [ "$rc" -ne 0 ]; then
-  grep -E 'ERROR|SUMMARY|^ +#[0-9]+ .*(corvex|model|app|platform)' "$log" | head -n 40
-  echo "fuzzing found a problem (log: $log)"
-  exit "$rc"
-fi
-tail -n 8 "$log"
+export QT_QPA_PLATFORM=offscreen
+share=$(( seconds / 2 > 0 ? seconds / 2 : 1 ))
+for target in project_load_fuzz project_shape_fuzz; do
+  work=$(mktemp -d)
+  if [ "$target" = project_load_fuzz ]; then cp tests/fuzz/corpus/* "$work/"; fi
+  log=build-fuzz/$target.log
+  rc=0
+  # Project files up to 512 KiB (64 clips with their records); shapes need only a few KiB.
+  ./build-fuzz/tests/$target -max_total_time="$share" -max_len=524288 -rss_limit_mb=500 -timeout=1 \
+    -print_final_stats=1 -artifact_prefix=build-fuzz/ "$work" >"$log" 2>&1 || rc=$?
+  rm -rf "$work"
+  if [ "$rc" -ne 0 ]; then
+    grep -E 'ERROR|SUMMARY|^ +#[0-9]+ .*(corvex|model|app|platform|render|media|effects)' "$log" | head -n 40
+    echo "fuzzing $target found a problem (log: $log)"
+    exit "$rc"
+  fi
+  echo "== $target"
+  grep -E '^stat::(number_of_executed_units|peak_rss_mb|slowest_unit_time_sec)' "$log" || tail -n 4 "$log"
+done

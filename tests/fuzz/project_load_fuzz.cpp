@@ -1,15 +1,26 @@
-// Fuzz target: loading arbitrary bytes as a project must never crash, leak or allocate without bound.
+// Fuzz target: loading arbitrary bytes as a project and composing a frame of what was read must never
+// crash, leak, hang or allocate without bound (each input within a second and 500 MB).
+#include <QGuiApplication>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "model/clip.h"
+#include "render/compositor.h"
 #include "render/registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One root for the whole run: making a root starts its worker thread, which is too slow per input. The
   // factories are installed so that effects and generated clips are rebuilt from the bytes too.
   static corvex::Clip* root = [] {
+    // Text clips draw with fonts, and fonts need a GUI application; the offscreen platform serves.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
     corvex::RegisterRenderers();
     return corvex::Clip::MakeDetachedRoot().release();
   }();
@@ -18,5 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!f) return 0;
   root->Load(f);
   std::fclose(f);
+  // The frame at a time the input's last bytes choose, as a make would compose it.
+  std::int32_t time = 0;
+  if (size >= sizeof time) std::memcpy(&time, data + size - sizeof time, sizeof time);
+  root->SetCurrentTime(time % 20000);
+  corvex::ComposeArrangement(*root, corvex::kComposeMake);
   return 0;
 }
