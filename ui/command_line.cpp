@@ -1,6 +1,9 @@
 #include "ui/command_line.h"
 
+#include <algorithm>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 #include "app/version.h"
 #include "ui/headless.h"
@@ -131,16 +134,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 std::string Usage() {
   std::string u = BuildTitle() + "\n\nusage: corvex [PROJECT.tap]\n";
   for (const CommandSpec& c : kCommands) u += "       corvex " + Joined(c.name, c.value_name) + "\n";
-  u += "\n  PROJECT.tap   open this project in the window\n";
-  const auto line = [&u](const char* name, const char* value_name, const char* help) {
-    std::string left = Joined(name, value_name);
-    if (left.size() < 14) left.resize(14, ' ');
-    u += "  " + left + help + "\n";
-  };
-  for (const CommandSpec& c : kCommands) line(c.name, c.value_name, c.help);
+  std::vector<std::pair<std::string, const char*>> rows = {{"PROJECT.tap", "open this project in the window"}};
+  for (const CommandSpec& c : kCommands) rows.emplace_back(Joined(c.name, c.value_name), c.help);
   for (const CommandSpec& c : kCommands) {
-    for (const QualifierSpec& q : c.qualifiers) line(q.name, q.value_name, q.help);
+    for (const QualifierSpec& q : c.qualifiers) rows.emplace_back(Joined(q.name, q.value_name), q.help);
   }
+  // The help starts in one column, two blanks past the longest option, so no option runs into its help.
+  std::size_t width = 0;
+  for (const auto& [left, help] : rows) width = std::max(width, left.size());
+  u += "\n";
+  for (auto& [left, help] : rows) u += "  " + left.append(width + 2 - left.size(), ' ') + help + "\n";
   return u;
 }
 

@@ -54,6 +54,33 @@ TEST(CommandLine, QualifiersBelongToTheirCommand) {
   EXPECT_EQ(frame.Value("--time", "0"), "0");
 }
 
+TEST(CommandLine, HelpRowsLineUpWithTwoBlanksAfterTheLongestOption) {
+  struct Row {
+    std::string left;
+    const char* help;
+  };
+  std::vector<Row> rows = {{"PROJECT.tap", "open this project in the window"}};
+  const auto left = [](const char* name, const char* value_name) {
+    return value_name ? std::string(name) + " " + value_name : std::string(name);
+  };
+  for (const CommandSpec& c : Commands()) {
+    rows.push_back({left(c.name, c.value_name), c.help});
+    for (const QualifierSpec& q : c.qualifiers) rows.push_back({left(q.name, q.value_name), q.help});
+  }
+  const std::string u = Usage();
+  std::size_t column = std::string::npos;
+  for (const Row& r : rows) {
+    const std::size_t start = u.find("\n  " + r.left + "  ");
+    ASSERT_NE(start, std::string::npos) << r.left << " is not followed by two blanks in\n" << u;
+    const std::string line = u.substr(start + 1, u.find('\n', start + 1) - start - 1);
+    const std::size_t help_at = line.find(r.help);
+    ASSERT_NE(help_at, std::string::npos) << line;
+    EXPECT_EQ(line.find_first_not_of(' ', 2 + r.left.size()), help_at) << line;
+    if (column == std::string::npos) column = help_at;
+    EXPECT_EQ(help_at, column) << line;
+  }
+}
+
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string u = Usage();
   EXPECT_NE(u.find("corvex [PROJECT.tap]"), std::string::npos);
