@@ -131,9 +131,22 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   return cl;
 }
 
+std::string UsageLine(const CommandSpec& command) {
+  std::string line = "corvex " + Joined(command.name, command.value_name);
+  // What the command cannot run without comes first; the brackets then hold what it can do without.
+  for (const bool required : {true, false}) {
+    for (const QualifierSpec& q : command.qualifiers) {
+      if (q.required != required) continue;
+      const std::string qualifier = Joined(q.name, q.value_name);
+      line += required ? " " + qualifier : " [" + qualifier + "]";
+    }
+  }
+  return line;
+}
+
 std::string Usage() {
   std::string u = BuildTitle() + "\n\nusage: corvex [PROJECT.tap]\n";
-  for (const CommandSpec& c : kCommands) u += "       corvex " + Joined(c.name, c.value_name) + "\n";
+  for (const CommandSpec& c : kCommands) u += "       " + UsageLine(c) + "\n";
   std::vector<std::pair<std::string, const char*>> rows = {{"PROJECT.tap", "open this project in the window"}};
   for (const CommandSpec& c : kCommands) rows.emplace_back(Joined(c.name, c.value_name), c.help);
   for (const CommandSpec& c : kCommands) {

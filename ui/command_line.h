@@ -46,8 +46,11 @@ struct CommandLine {
 
 /// The commands the program knows, in the order the usage lists them.
 std::span<const CommandSpec> Commands();
+/// Parses the program's arguments; a malformed command line comes back with `error` set.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 /// The usage text.
 std::string Usage();
+/// The usage line of a command: "corvex --frame PROJECT.tap --output FILE.bmp [--time MS]".
+std::string UsageLine(const CommandSpec& command);
 
 }  // namespace corvex

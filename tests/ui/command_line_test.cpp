@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,34 @@ TEST(CommandLine, HelpRowsLineUpWithTwoBlanksAfterTheLongestOption) {
     EXPECT_EQ(line.find_first_not_of(' ', 2 + r.left.size()), help_at) << line;
     if (column == std::string::npos) column = help_at;
     EXPECT_EQ(help_at, column) << line;
+  }
+}
+
+TEST(CommandLine, UsageLinesShowRequiredQualifiersPlainAndOptionalOnesInBrackets) {
+  struct Case {
+    const char* command;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"--version", "corvex --version"},
+      {"--help", "corvex --help"},
+      {"--info", "corvex --info PROJECT.tap"},
+      {"--frame", "corvex --frame PROJECT.tap --output FILE.bmp [--time MS]"},
+  };
+  // Every command has its row here, so a new command or qualifier gets its usage line checked.
+  ASSERT_EQ(std::size(cases), Commands().size());
+  const std::string u = Usage();
+  for (const Case& c : cases) {
+    const std::string line = std::string(c.line) + "\n";
+    EXPECT_TRUE(u.find("usage: " + line) != std::string::npos || u.find("       " + line) != std::string::npos)
+        << c.line << " is not a usage line of\n"
+        << u;
+  }
+  for (const CommandSpec& c : Commands()) {
+    const auto it = std::find_if(std::begin(cases), std::end(cases),
+                                 [&c](const Case& k) { return std::string(k.command) == c.name; });
+    ASSERT_NE(it, std::end(cases)) << c.name;
+    EXPECT_EQ(UsageLine(c), it->line);
   }
 }
 
