@@ -92,6 +92,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   cl.argc = argc;
   cl.argv = const_cast<char**>(argv);
   const CommandSpec* qualified = nullptr;  // the command the last qualifier seen belongs to
+  std::vector<std::string> words;          // the arguments that are neither options nor their values
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.size() > 1 && arg[0] == '-') {
@@ -114,9 +115,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       }
       continue;
     }
-    if (!cl.project.empty()) return Failed(std::move(cl), "only one project may be given");
-    cl.project = arg;
+    words.push_back(arg);
   }
+  // A command's project is its option's value, so a word of its own beside a command is a mistake, and the
+  // window opens one project at most.
+  if (cl.command && !words.empty()) {
+    return Failed(std::move(cl), "unexpected argument " + words.front() + " with " + cl.command->name);
+  }
+  if (words.size() > 1) return Failed(std::move(cl), "only one project may be given");
+  if (!words.empty()) cl.project = words.front();
   // Qualifiers belong to their command, and a command needs the ones it cannot do without.
   if (qualified && qualified != cl.command) {
     return Failed(std::move(cl), QualifierList(*qualified) + " go with " + qualified->name);

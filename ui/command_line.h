@@ -34,7 +34,7 @@ struct CommandSpec {
 /// The parsed command line.
 struct CommandLine {
   const CommandSpec* command = nullptr;       ///< nullptr: open the window
-  std::string project;                        ///< the positional argument, when given
+  std::string project;                        ///< the project to open in the window; commands take none
   std::map<std::string, std::string> values;  ///< option name → value ("" for switches)
   std::string error;                          ///< why parsing failed; empty when it did not
   int argc = 0;                               ///< the program's own arguments, for the GUI application

@@ -56,6 +56,21 @@ TEST(CommandLine, QualifiersBelongToTheirCommand) {
   EXPECT_EQ(frame.Value("--time", "0"), "0");
 }
 
+TEST(CommandLine, ACommandTakesNoPositionalWord) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* word;  // the word the error names
+  };
+  for (const Case& c : {Case{{"--info", "a.tap", "b.tap"}, "b.tap"}, Case{{"--version", "extra"}, "extra"},
+                        Case{{"extra", "--version"}, "extra"}, Case{{"--help", "a.tap"}, "a.tap"},
+                        Case{{"--frame", "p.tap", "--output", "f.bmp", "q.tap"}, "q.tap"},
+                        Case{{"--info", "a.tap", "b.tap", "c.tap"}, "b.tap"}}) {
+    const CommandLine cl = Parse(c.args);
+    EXPECT_EQ(Picked(cl), "error") << c.word;
+    EXPECT_NE(cl.error.find(std::string("unexpected argument ") + c.word), std::string::npos) << cl.error;
+  }
+}
+
 TEST(CommandLine, HelpRowsLineUpWithTwoBlanksAfterTheLongestOption) {
   struct Row {
     std::string left;
