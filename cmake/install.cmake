@@ -38,3 +38,32 @@ install(FILES ${CORVEX_INSTALL_FILES}/corvex.desktop DESTINATION ${CMAKE_INSTALL
 install(FILES ${CORVEX_INSTALL_FILES}/corvex-project.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(FILES ui/corvex.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+# The Debian package: `cpack -G DEB` in the build folder makes corvex_<version>_<arch>.deb for /usr.
+set(CORVEX_PACKAGE_CONTACT "Corvex maintainers <maintainers@users.noreply.c-seed-b1eaddf5.example>"
+    CACHE STRING "The maintainer the package names")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME corvex)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${CORVEX_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop media compositor")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Corvex lays out movies, sounds, still pictures, generated text and gradients on the lanes of a time line, "
+    "animates every parameter with key frames, chains pixel and audio effects onto clips and previews the "
+    "composite picture at any time.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
+# The window needs Qt's platform plug-ins, which no library links; the rest follows from the linked
+# libraries, read by dpkg-shlibdeps where it is installed and listed by hand otherwise.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+find_program(CORVEX_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(CORVEX_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libqt6core6, libqt6gui6, libqt6widgets6, libqt6svg6, "
+         "libjpeg62-turbo, libwmf-0.2-7, libwmflite-0.2-7, libemf2svg1, libstdc++6, libgcc-s1, libc6")
+endif()
+# Opening files and addresses goes through xdg-open; pictures beyond PNG, JPEG and BMP need the image plug-ins.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-image-formats-plugins")
+include(CPack)
