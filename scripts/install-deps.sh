@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Brings every Debian package that Corvex needs to build, run, test and benchmark.
+# Brings every Debian package that Corvex needs to build, run, test, benchmark and package.
 # Idempotent: when everything is installed it only checks and returns.
 set -euo pipefail
 
@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-utils imagemagick python3
   clang libclang-rt-14-dev
   fonts-dejavu-core
+  dpkg-dev xdg-utils shared-mime-info desktop-file-utils man-db groff-base bsdextrautils
 )
 
 missing=()

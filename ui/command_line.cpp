@@ -1,6 +1,9 @@
 #include "ui/command_line.h"
 
+#include <algorithm>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 #include "app/version.h"
 #include "ui/headless.h"
@@ -89,6 +92,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   cl.argc = argc;
   cl.argv = const_cast<char**>(argv);
   const CommandSpec* qualified = nullptr;  // the command the last qualifier seen belongs to
+  std::vector<std::string> words;          // the arguments that are neither options nor their values
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.size() > 1 && arg[0] == '-') {
@@ -111,9 +115,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       }
       continue;
     }
-    if (!cl.project.empty()) return Failed(std::move(cl), "only one project may be given");
-    cl.project = arg;
+    words.push_back(arg);
   }
+  // A command's project is its option's value, so a word of its own beside a command is a mistake, and the
+  // window opens one project at most.
+  if (cl.command && !words.empty()) {
+    return Failed(std::move(cl), "unexpected argument " + words.front() + " with " + cl.command->name);
+  }
+  if (words.size() > 1) return Failed(std::move(cl), "only one project may be given");
+  if (!words.empty()) cl.project = words.front();
   // Qualifiers belong to their command, and a command needs the ones it cannot do without.
   if (qualified && qualified != cl.command) {
     return Failed(std::move(cl), QualifierList(*qualified) + " go with " + qualified->name);
@@ -128,19 +138,32 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   return cl;
 }
 
+std::string UsageLine(const CommandSpec& command) {
+  std::string line = "corvex " + Joined(command.name, command.value_name);
+  // What the command cannot run without comes first; the brackets then hold what it can do without.
+  for (const bool required : {true, false}) {
+    for (const QualifierSpec& q : command.qualifiers) {
+      if (q.required != required) continue;
+      const std::string qualifier = Joined(q.name, q.value_name);
+      line += required ? " " + qualifier : " [" + qualifier + "]";
+    }
+  }
+  return line;
+}
+
 std::string Usage() {
   std::string u = BuildTitle() + "\n\nusage: corvex [PROJECT.tap]\n";
-  for (const CommandSpec& c : kCommands) u += "       corvex " + Joined(c.name, c.value_name) + "\n";
-  u += "\n  PROJECT.tap   open this project in the window\n";
-  const auto line = [&u](const char* name, const char* value_name, const char* help) {
-    std::string left = Joined(name, value_name);
-    if (left.size() < 14) left.resize(14, ' ');
-    u += "  " + left + help + "\n";
-  };
-  for (const CommandSpec& c : kCommands) line(c.name, c.value_name, c.help);
+  for (const CommandSpec& c : kCommands) u += "       " + UsageLine(c) + "\n";
+  std::vector<std::pair<std::string, const char*>> rows = {{"PROJECT.tap", "open this project in the window"}};
+  for (const CommandSpec& c : kCommands) rows.emplace_back(Joined(c.name, c.value_name), c.help);
   for (const CommandSpec& c : kCommands) {
-    for (const QualifierSpec& q : c.qualifiers) line(q.name, q.value_name, q.help);
+    for (const QualifierSpec& q : c.qualifiers) rows.emplace_back(Joined(q.name, q.value_name), q.help);
   }
+  // The help starts in one column, two blanks past the longest option, so no option runs into its help.
+  std::size_t width = 0;
+  for (const auto& [left, help] : rows) width = std::max(width, left.size());
+  u += "\n";
+  for (auto& [left, help] : rows) u += "  " + left.append(width + 2 - left.size(), ' ') + help + "\n";
   return u;
 }
 

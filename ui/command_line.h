@@ -34,7 +34,7 @@ struct CommandSpec {
 /// The parsed command line.
 struct CommandLine {
   const CommandSpec* command = nullptr;       ///< nullptr: open the window
-  std::string project;                        ///< the positional argument, when given
+  std::string project;                        ///< the project to open in the window; commands take none
   std::map<std::string, std::string> values;  ///< option name → value ("" for switches)
   std::string error;                          ///< why parsing failed; empty when it did not
   int argc = 0;                               ///< the program's own arguments, for the GUI application
@@ -46,8 +46,11 @@ struct CommandLine {
 
 /// The commands the program knows, in the order the usage lists them.
 std::span<const CommandSpec> Commands();
+/// Parses the program's arguments; a malformed command line comes back with `error` set.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 /// The usage text.
 std::string Usage();
+/// The usage line of a command: "corvex --frame PROJECT.tap --output FILE.bmp [--time MS]".
+std::string UsageLine(const CommandSpec& command);
 
 }  // namespace corvex

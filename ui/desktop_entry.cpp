@@ -1,5 +1,6 @@
 #include "ui/desktop_entry.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -8,33 +9,46 @@
 
 namespace corvex {
 
+std::string ProjectMimeInfo() {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+         "  <mime-type type=\"application/x-corvex-project\">\n"
+         "    <comment>Corvex project</comment>\n"
+         "    <glob pattern=\"*.tap\"/>\n"
+         "  </mime-type>\n"
+         "</mime-info>\n";
+}
+
+std::string DesktopEntry(const std::string& program) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Corvex\n"
+         "Comment=Media compositor\n"
+         "Exec=\"" +
+         program +
+         "\" %f\n"
+         "Icon=corvex\n"
+         "MimeType=application/x-corvex-project;\n"
+         "Categories=AudioVideo;Video;\n"
+         "Terminal=false\n";
+}
+
+bool ShouldRegisterProjectType(const std::string& program_folder) {
+  const char* asked = std::getenv(kRegisterVariable);
+  if (asked && std::string(asked) == "1") return true;
+  if (asked && std::string(asked) == "0") return false;
+  // A build folder is a passing place: a desktop entry pointing into it would outlive the next clean.
+  return FileExists(program_folder + kInstalledMarker);
+}
+
 bool RegisterProjectType(const std::string& program) {
   const std::string data = DataFolder();
   const std::string mime_dir = data + "/mime/packages";
   const std::string app_dir = data + "/applications";
   if (!MakeFolders(mime_dir) || !MakeFolders(app_dir)) return false;
-  const std::string mime =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-      "  <mime-type type=\"application/x-corvex-project\">\n"
-      "    <comment>Corvex project</comment>\n"
-      "    <glob pattern=\"*.tap\"/>\n"
-      "  </mime-type>\n"
-      "</mime-info>\n";
-  const std::string desktop =
-      "[Desktop Entry]\n"
-      "Type=Application\n"
-      "Name=Corvex\n"
-      "Comment=Media compositor\n"
-      "Exec=\"" +
-      program +
-      "\" %f\n"
-      "MimeType=application/x-corvex-project;\n"
-      "Categories=AudioVideo;Video;\n"
-      "Terminal=false\n";
   bool ok = true;
-  for (const auto& [path, text] :
-       {std::pair{mime_dir + "/corvex-project.xml", mime}, std::pair{app_dir + "/corvex.desktop", desktop}}) {
+  for (const auto& [path, text] : {std::pair{mime_dir + "/corvex-project.xml", ProjectMimeInfo()},
+                                   std::pair{app_dir + "/corvex.desktop", DesktopEntry(program)}}) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream old;
     old << in.rdbuf();

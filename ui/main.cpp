@@ -58,7 +58,10 @@ int RunWindow(int argc, char** argv, const corvex::CommandLine& cl) {
   };
   env.root_factory = MakeRootClip;
   env.run_message_loop = corvex::RunQtMessageLoop;
-  env.register_project_type = [] { corvex::RegisterProjectType(corvex::ProgramFolder() + "corvex"); };
+  env.register_project_type = [] {
+    const std::string folder = corvex::ProgramFolder();
+    if (corvex::ShouldRegisterProjectType(folder)) corvex::RegisterProjectType(folder + "corvex");
+  };
   env.command_line_project = cl.project;
   env.open_project = corvex::OpenCommandLineProjectSayingWhy;
   env.user_locale = corvex::UserLocaleFromEnvironment();

@@ -14,6 +14,15 @@ out=$("$corvex" --help); rc=$?
 check "--help prints usage" '[[ "$out" == *"usage: corvex [PROJECT.tap]"* ]] && [ $rc -eq 0 ]'
 err=$("$corvex" --frobnicate 2>&1 >/dev/null); rc=$?
 check "unknown option: usage on stderr, exit 2" '[[ "$err" == *"unknown option --frobnicate"* ]] && [[ "$err" == *"usage:"* ]] && [ $rc -eq 2 ]'
+# A command takes no positional project: any extra word is a usage error, never silently dropped.
+for args in "--info A B" "--version extra" "extra --help" "--frame A --output B.bmp C"; do
+  # shellcheck disable=SC2086 # the words of each case are split on purpose
+  err=$("$corvex" $args 2>&1 >/dev/null); rc=$?
+  check "corvex $args: usage on stderr, exit 2" '[ $rc -eq 2 ] && [[ "$err" == *"unexpected argument"* ]] && [[ "$err" == *"usage:"* ]]'
+done
+# The help lines up its columns with at least two blanks after the longest option.
+out=$("$corvex" --help)
+check "--help: two blanks between every option and its help" '! printf "%s\n" "$out" | grep -E "^  -" | grep -vqE "^  -[^ ]*( [^ ]+)?  +[^ ]"'
 work=$(mktemp -d)
 # A window system that cannot be used is found out before Qt starts: one line on stderr, the entry's
 # "no window" code (255), no abort. The same without any display named.

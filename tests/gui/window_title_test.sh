@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Starts the real program in an X server (run under xvfb-run), waits for its window and checks the title.
+# Starts the real program in an X server (run under xvfb-run), waits for its window and checks the title and
+# that a program run from its build folder registers nothing with the desktop.
 # With SCREENSHOT=path set, it also saves a picture of the screen there.
 set -euo pipefail
 corvex="$1"
@@ -19,6 +20,10 @@ for _ in $(seq 1 100); do
       echo "corvex exited early"; cat "$work/out.txt"; exit 1
     fi
     echo "window found: $expected"
+    # Run from a build folder, the program leaves the desktop's project registration alone.
+    if [ -e "$work/data/applications/corvex.desktop" ] || [ -e "$work/data/mime/packages/corvex-project.xml" ]; then
+      echo "a program outside an installed tree registered the project type"; exit 1
+    fi
     # A termination request closes the window the ordinary way; the program must end cleanly with 0.
     kill -TERM "$pid"
     rc=0

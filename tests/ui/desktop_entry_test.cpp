@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/support/scoped_env.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_env.h"
 
 namespace corvex {
@@ -22,6 +23,31 @@ TEST(ProjectType, RegistersADesktopEntryAndMimeTypeOnce) {
   const auto stamp = std::filesystem::last_write_time(env.Path("data/applications/corvex.desktop"));
   EXPECT_TRUE(RegisterProjectType("/opt/corvex/corvex"));
   EXPECT_EQ(std::filesystem::last_write_time(env.Path("data/applications/corvex.desktop")), stamp);
+}
+
+TEST(ProjectType, OnlyAnInstalledProgramRegistersUnlessAsked) {
+  struct Case {
+    bool marker;        // the program folder holds the installed marker
+    const char* asked;  // CORVEX_REGISTER; "" when not set
+    bool registers;
+  };
+  for (const Case& c : {Case{false, "", false}, Case{true, "", true}, Case{false, "1", true}, Case{true, "0", false},
+                        Case{false, "0", false}, Case{true, "1", true}, Case{false, "yes", false}}) {
+    test::TempFolder folder;
+    if (c.marker) folder.WriteFile(folder.Path(kInstalledMarker), "");
+    test::ScopedEnv asked(kRegisterVariable, c.asked);
+    EXPECT_EQ(ShouldRegisterProjectType(folder.Root() + "/"), c.registers)
+        << "marker " << c.marker << ", " << kRegisterVariable << "=" << c.asked;
+  }
+}
+
+TEST(ProjectType, RegistrationWritesTheSharedTexts) {
+  test::TempFolder folder;
+  test::ScopedEnv data("XDG_DATA_HOME", folder.Path("data"));
+  ASSERT_TRUE(RegisterProjectType("corvex"));
+  EXPECT_EQ(folder.ReadFile(folder.Path("data/applications/corvex.desktop")), DesktopEntry("corvex"));
+  EXPECT_EQ(folder.ReadFile(folder.Path("data/mime/packages/corvex-project.xml")), ProjectMimeInfo());
+  EXPECT_NE(DesktopEntry("corvex").find("\nIcon=corvex\n"), std::string::npos);
 }
 
 }  // namespace
