@@ -10,6 +10,8 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCORVEX_FUZZ=ON -DCORVEX
   -DCORVEX_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build-fuzz project_load_fuzz project_shape_fuzz
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# Font libraries keep caches for the life of the process; they are not ours to free.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
 share=$(( seconds / 2 > 0 ? seconds / 2 : 1 ))
 for target in project_load_fuzz project_shape_fuzz; do

@@ -182,6 +182,23 @@ TEST(Compose, PicturesAreMadeWhenComposedKeptWithinBoundsAndShared) {
   Factories().generator = nullptr;
 }
 
+TEST(Compose, SubArrangementsKeepTheirPicturesWithinBounds) {
+  auto root = SmallRoot();
+  const int subs = kArrangementOutputsKept + 6;
+  for (int i = 0; i < subs; ++i) {
+    auto sub = test::SubArrangement("sub");
+    sub->AddSubClip(Still("inner", 0x000000FFu));
+    sub->Record().track = i;
+    root->AddSubClip(std::move(sub));
+  }
+  root->SetCurrentTime(0);
+  ComposeArrangement(*root, kComposeMake);
+  int kept = 0;
+  for (int i = 0; i < subs; ++i) kept += root->SubClip(i)->FrameBuffer(kFrameOutput) ? 1 : 0;
+  EXPECT_EQ(kept, kArrangementOutputsKept);
+  EXPECT_EQ(Out(*root, 5, 5), 0xFF0000FDu);  // drawn all the same (blue blended twice: 255 → 254 → 253)
+}
+
 TEST(Compose, SpanEndsAreInclusive) {
   auto root = SmallRoot();
   root->AddSubClip(Still("a", 0x00FF0000u));
