@@ -8,8 +8,9 @@
 
 namespace corvex {
 
-/// The per-user settings store. Reading a missing section or value gives an empty text; a failed write is
-/// ignored (the value stays in memory for this run).
+/// The per-user settings store. Reading a missing section or value gives an empty text; a failed write keeps
+/// the value in memory for this run and says why on stderr, once. A settings file that is there but refused
+/// (no regular file, too large, unreadable) gives the defaults, is named on stderr once, and is never replaced.
 class SettingsStore {
  public:
   /// The store in `path`.
@@ -28,6 +29,7 @@ class SettingsStore {
  private:
   std::string path_;
   IniFile ini_;
+  bool refused_ = false;  // the file there was not read, so writing it would destroy what it holds
 };
 
 }  // namespace corvex
