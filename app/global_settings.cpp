@@ -189,8 +189,11 @@ void GlobalSettings::ResetSkin() {
 }
 
 void GlobalSettings::WritePreferences(bool all) {
+  // Each save flushes the whole file to the disk; a hundred preferences make one save, not a hundred.
+  store_->BeginBatch();
   std::vector<StringId> path{prefs_.id};
   WriteGroup(prefs_, path, all);
+  store_->EndBatch();
 }
 
 void GlobalSettings::WriteGroup(const PrefItem& group, std::vector<StringId>& path, bool all) {

@@ -23,6 +23,24 @@ bool SettingsStore::Has(std::string_view section, std::string_view name) const {
 
 void SettingsStore::Write(std::string_view section, std::string_view name, std::string_view text) {
   ini_.Set(section, name, text);
+  if (batch_depth_ > 0) {
+    unsaved_ = true;
+    return;
+  }
+  Save();
+}
+
+void SettingsStore::BeginBatch() {
+  ++batch_depth_;
+}
+
+void SettingsStore::EndBatch() {
+  if (batch_depth_ == 0 || --batch_depth_ > 0 || !unsaved_) return;
+  unsaved_ = false;
+  Save();
+}
+
+void SettingsStore::Save() {
   if (refused_) return;
   const std::size_t slash = path_.rfind('/');
   if (slash != std::string::npos) MakeFolders(path_.substr(0, slash));

@@ -21,15 +21,25 @@ class SettingsStore {
   std::string Read(std::string_view section, std::string_view name) const;
   /// True when the value exists (even when it is empty).
   bool Has(std::string_view section, std::string_view name) const;
+  /// Sets a value and saves the file, unless a batch is open.
   void Write(std::string_view section, std::string_view name, std::string_view text);
+  /// Opens a batch: writes stay in memory until the matching EndBatch saves them in one go, so storing every
+  /// preference costs one rewrite of the file instead of one a value. Batches nest.
+  void BeginBatch();
+  /// Closes a batch; the outermost one saves what was written in it.
+  void EndBatch();
   /// Reads the file again (another program may have changed it).
   void Reload();
   const std::string& Path() const { return path_; }
 
  private:
+  void Save();
+
   std::string path_;
   IniFile ini_;
   bool refused_ = false;  // the file there was not read, so writing it would destroy what it holds
+  int batch_depth_ = 0;
+  bool unsaved_ = false;  // written in the open batch, not yet saved
 };
 
 }  // namespace corvex

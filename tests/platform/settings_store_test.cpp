@@ -28,6 +28,24 @@ TEST(SettingsStore, MissingReadsEmptyAndWritesPersist) {
   EXPECT_EQ(again.Read("0000231\\x", "000014f"), "");
 }
 
+TEST(SettingsStore, ABatchSavesOnceAtItsOutermostEnd) {
+  test::TempFolder folder;
+  const std::string path = folder.Path("settings.ini");
+  SettingsStore store(path);
+  store.BeginBatch();
+  store.Write("a", "one", "1");
+  store.BeginBatch();
+  store.Write("a", "two", "2");
+  store.EndBatch();
+  EXPECT_EQ(folder.ReadFile(path), "");  // nothing saved while the outer batch is open
+  EXPECT_EQ(store.Read("a", "two"), "2");
+  store.EndBatch();
+  EXPECT_EQ(folder.ReadFile(path), "[a]\none=1\ntwo=2\n");
+  store.EndBatch();  // one end too many changes nothing
+  store.Write("a", "three", "3");
+  EXPECT_EQ(folder.ReadFile(path), "[a]\none=1\ntwo=2\nthree=3\n");
+}
+
 TEST(SettingsStore, OddSettingsFileGivesDefaultsWithOneLineAndIsNotReplaced) {
   using namespace std::chrono_literals;
   struct Case {
