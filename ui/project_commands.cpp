@@ -8,6 +8,7 @@
 #include "app/message_box.h"
 #include "model/clip.h"
 #include "model/project_file.h"
+#include "platform/file_io.h"
 #include "platform/system.h"
 
 namespace corvex {
@@ -31,7 +32,7 @@ void RememberPath(Clip& root, const std::string& path) {
 void OpenChosen(Clip& root, const std::string& path) {
   if (path.empty()) return;
   const std::string forced = ForceExtension(path, ".tap");
-  std::FILE* f = std::fopen(forced.c_str(), "rb");
+  std::FILE* f = OpenRegularFile(forced);
   if (!f) return;
   HostWindow* window = root.Window();
   if (window) window->SetCursor(CursorShape::kWait);

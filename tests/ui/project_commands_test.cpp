@@ -8,6 +8,7 @@
 #include "model/clip.h"
 #include "model/project_file.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/project_builders.h"
 #include "tests/support/test_env.h"
 #include "ui/clip_page.h"
@@ -63,6 +64,22 @@ TEST_F(ProjectCommands, DecliningToApplyAbandonsSave) {
 TEST_F(ProjectCommands, SaveWithoutPathDoesNothing) {
   Run(26);
   EXPECT_TRUE(env.dialogs.Asked().empty());
+}
+
+TEST_F(ProjectCommands, OpeningAPipeOrAFolderLeavesTheProjectAsItWas) {
+  using namespace std::chrono_literals;
+  AddClip();
+  struct Case {
+    test::OddFile kind;
+    const char* name;
+  };
+  for (const Case& c : {Case{test::OddFile::kFifo, "pipe.tap"}, Case{test::OddFile::kFolder, "folder.tap"}}) {
+    const std::string path = test::MakeOddFile(c.kind, env.Path(c.name));
+    env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kNo));  // do not save the project first
+    env.dialogs.Push(ScriptedAnswer::File(path));
+    test::RunWithin(5s, std::string("opening a ") + test::OddFileName(c.kind), [&] { Run(25); });
+    EXPECT_EQ(root->SubClipCount(), 1) << c.name;
+  }
 }
 
 TEST_F(ProjectCommands, OpenAsksToSaveANonEmptyProjectFirst) {
