@@ -7,6 +7,7 @@
 #include "app/ids.h"
 #include "app/message_box.h"
 #include "app/version.h"
+#include "platform/file_io.h"
 #include "platform/system.h"
 
 namespace corvex {
@@ -19,8 +20,8 @@ Rect MainWindowPlacement(const Rect& desktop) {
 
 bool OpenCommandLineProject(Element* root, const std::string& path) {
   if (!root || !HasExtensionNoCase(path, ".tap")) return false;
-  // A project that cannot be opened leaves the program with an empty one.
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  // A project that cannot be opened leaves the program with an empty one; a pipe would keep the window waiting.
+  std::FILE* f = OpenRegularFile(path);
   if (!f) return false;
   root->Load(f);
   std::fclose(f);

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string_view>
 
 #include "app/ids.h"
@@ -126,22 +125,17 @@ bool GlobalSettings::LoadTranslation(const std::string& path) {
   return true;
 }
 
-bool GlobalSettings::SaveTranslation(const std::string& path) const {
-  {
-    std::ofstream truncate(path, std::ios::binary | std::ios::trunc);
-    if (!truncate) return false;
-  }
+bool GlobalSettings::SaveTranslation(const std::string& path, std::string* reason) const {
+  // Written whole even when nothing differs: the file then holds no keys, which is what it should say.
   IniFile ini;
-  bool any = false;
   for (StringId id = 1; id <= kStringSlots; ++id) {
     const char* built_in = BuiltInText(id);
     const std::string& current = strings_.Text(id);
     if (built_in && !current.empty() && current != built_in) {
       ini.Set(kTranslation, std::to_string(id), EscapeLineBreaks(current));
-      any = true;
     }
   }
-  return !any || ini.Save(path);
+  return ini.Save(path, reason);
 }
 
 int GlobalSettings::SetLanguage(StringId command) {
@@ -189,8 +183,11 @@ void GlobalSettings::ResetSkin() {
 }
 
 void GlobalSettings::WritePreferences(bool all) {
+  // Each save flushes the whole file to the disk; a hundred preferences make one save, not a hundred.
+  store_->BeginBatch();
   std::vector<StringId> path{prefs_.id};
   WriteGroup(prefs_, path, all);
+  store_->EndBatch();
 }
 
 void GlobalSettings::WriteGroup(const PrefItem& group, std::vector<StringId>& path, bool all) {

@@ -39,11 +39,12 @@ class GlobalSettings {
   /// "<base><language>/<letter><topic %07d><extension>".
   std::string HelpUrl(const std::string& base, char letter, StringId topic, const std::string& extension) const;
 
-  /// Reads the "Translation" texts of `path` into the table; false when the file does not exist.
-  /// Afterwards the preferences that have no stored value yet are written.
+  /// Reads the "Translation" texts of `path` into the table; false when the file does not exist or is refused
+  /// (see IniFile::Load). Afterwards the preferences that have no stored value yet are written.
   bool LoadTranslation(const std::string& path);
-  /// Writes every text that differs from the built-in one into `path` (created or truncated first).
-  bool SaveTranslation(const std::string& path) const;
+  /// Makes `path` hold every text that differs from the built-in one, and nothing else; a failed write leaves
+  /// the old file as it was and gives the system's reason in `reason` (when given).
+  bool SaveTranslation(const std::string& path, std::string* reason = nullptr) const;
   /// 646 English, 647 German, 125 the user's default; other ids do nothing and return 0.
   /// Reloads strings and skin defaults and returns 0x80.
   int SetLanguage(StringId command);

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/file_io.h"
+#include "platform/system.h"
+
 namespace corvex {
 
 std::string BuildTitle() {
@@ -11,13 +14,10 @@ std::string BuildTitle() {
 }
 
 bool WriteVersionFile(const std::string& folder) {
-  std::FILE* marker = std::fopen((folder + "pwlib.lib").c_str(), "r");
-  if (!marker) return false;
-  std::fclose(marker);
-  std::FILE* out = std::fopen((folder + "version.ini").c_str(), "w");
-  if (!out) return false;
-  std::fprintf(out, "[Version]\nbig=%d\nsmall=%d\n", kVersionBig, kVersionSmall);
-  return std::fclose(out) == 0;
+  if (!FileExists(folder + "pwlib.lib")) return false;
+  char text[64];
+  std::snprintf(text, sizeof text, "[Version]\nbig=%d\nsmall=%d\n", kVersionBig, kVersionSmall);
+  return WriteFileAtomically(folder + "version.ini", std::string_view(text)).ok;
 }
 
 }  // namespace corvex

@@ -7,6 +7,7 @@
 #include "media/bmp_reader.h"
 #include "media/jpeg_reader.h"
 #include "media/metafile.h"
+#include "platform/file_io.h"
 #include "platform/picture_file.h"
 #include "platform/system.h"
 
@@ -35,10 +36,7 @@ constexpr EndingReader kEndingReaders[] = {
 };
 
 bool WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && written;
+  return WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).ok;
 }
 
 Rect Intersect(const Rect& a, const Rect& b) {

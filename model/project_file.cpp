@@ -1,7 +1,5 @@
 #include "model/project_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <span>
@@ -9,6 +7,7 @@
 #include "app/ids.h"
 #include "model/clip.h"
 #include "model/record_io.h"
+#include "platform/file_io.h"
 
 namespace corvex {
 
@@ -17,19 +16,10 @@ Downloader& ProjectDownloader() {
   return downloader;
 }
 
-bool SaveProjectFile(Clip& root, const std::string& path) {
-  const std::string tmp = path + ".saving-" + std::to_string(::getpid());
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = root.Save(f) != 0;
-  ok = std::fflush(f) == 0 && ok;
-  ok = ::fsync(::fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+bool SaveProjectFile(Clip& root, const std::string& path, std::string* reason) {
+  const WriteResult written = WriteFileAtomically(path, [&root](std::FILE* f) { return root.Save(f) != 0; });
+  if (reason) *reason = written.reason;
+  return written.ok;
 }
 
 LoadOutcome LoadProjectStream(Clip& root, std::FILE* file) {
@@ -63,8 +53,13 @@ LoadProblem ProblemOf(const LoadOutcome& outcome) {
 }
 
 LoadOutcome LoadProjectFile(Clip& root, const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return LoadOutcome{};
+  std::string reason;
+  std::FILE* f = OpenRegularFile(path, &reason);
+  if (!f) {
+    LoadOutcome outcome;
+    outcome.reason = reason;
+    return outcome;
+  }
   const LoadOutcome outcome = LoadProjectStream(root, f);
   std::fclose(f);
   return outcome;

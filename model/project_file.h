@@ -10,11 +10,13 @@
 namespace corvex {
 
 /// Saves the project to `path` through a temporary file beside it that replaces the old file only when
-/// every record was written; a failed save leaves the previous file as it was.
-bool SaveProjectFile(Clip& root, const std::string& path);
+/// every record was written; a failed save leaves the previous file as it was and gives the system's reason
+/// in `reason` (when given).
+bool SaveProjectFile(Clip& root, const std::string& path, std::string* reason = nullptr);
 /// What loading a project file came to.
 struct LoadOutcome {
   bool opened = false;                 ///< the file could be opened
+  std::string reason;                  ///< why it could not ("No such file or directory", "not a regular file")
   bool read_whole = false;             ///< every record was read and trusted, and nothing follows the project
   bool rebuilt = false;                ///< every object was rebuilt too (no unknown effect type, no missing media)
   bool recognised = false;             ///< the file begins with a project's first record
@@ -25,7 +27,7 @@ struct LoadOutcome {
 enum class LoadProblem { kNone, kCannotOpen, kNotAProject, kTooDeep, kTooManyClips, kTooManyEffects, kDamaged };
 /// The problem of a load; kNone when the project was read whole.
 LoadProblem ProblemOf(const LoadOutcome& outcome);
-/// Loads `path` into the root.
+/// Loads `path` into the root. Only a regular file is opened, so a pipe given as a project cannot stall.
 LoadOutcome LoadProjectFile(Clip& root, const std::string& path);
 /// Loads the project `file` holds from its read position into the root; nothing may follow it.
 LoadOutcome LoadProjectStream(Clip& root, std::FILE* file);

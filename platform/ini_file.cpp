@@ -1,10 +1,8 @@
 #include "platform/ini_file.h"
 
 #include <cctype>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
+
+#include "platform/file_io.h"
 
 namespace corvex {
 
@@ -25,13 +23,22 @@ std::string_view Trim(std::string_view s) {
 }  // namespace
 
 bool IniFile::Load(const std::string& path) {
+  std::string reason;
+  if (Load(path, &reason)) return true;
+  if (!reason.empty()) WarnOnce("corvex: ignoring " + path + ": " + reason);
+  return false;
+}
+
+bool IniFile::Load(const std::string& path, std::string* reason) {
   preamble_.clear();
   sections_.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  Parse(buf.str());
+  ReadResult read = ReadFileBounded(path, kMaxIniFileSize);
+  if (!read.ok) {
+    if (reason) *reason = read.missing ? std::string() : read.reason;
+    return false;
+  }
+  if (reason) reason->clear();
+  Parse(read.bytes);
   return true;
 }
 
@@ -85,25 +92,10 @@ std::string IniFile::Serialize() const {
   return out;
 }
 
-bool IniFile::Save(const std::string& path) const {
-  const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    const std::string text = Serialize();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+bool IniFile::Save(const std::string& path, std::string* reason) const {
+  const WriteResult written = WriteFileAtomically(path, Serialize());
+  if (reason) *reason = written.reason;
+  return written.ok;
 }
 
 IniFile::Section* IniFile::Find(std::string_view name) {
@@ -175,7 +167,9 @@ bool IniFile::RemoveSection(std::string_view section) {
   return false;
 }
 
-bool IniFile::HasSection(std::string_view section) const { return Find(section) != nullptr; }
+bool IniFile::HasSection(std::string_view section) const {
+  return Find(section) != nullptr;
+}
 
 std::vector<std::string> IniFile::Sections() const {
   std::vector<std::string> names;
@@ -208,7 +202,12 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
   IniFile ini;
-  ini.Load(path);  // a missing file starts empty
+  std::string reason;
+  // A missing file starts empty; one that is there but unread would lose its other keys, so it stays as it is.
+  if (!ini.Load(path, &reason) && !reason.empty()) {
+    WarnOnce("corvex: ignoring " + path + ": " + reason);
+    return false;
+  }
   ini.Set(section, key, value);
   return ini.Save(path);
 }

@@ -9,15 +9,24 @@
 
 namespace corvex {
 
+/// The largest INI file read. Settings and translations stay far below it; a bigger file is no file of ours,
+/// and reading it whole would only stall the start.
+inline constexpr std::size_t kMaxIniFileSize = std::size_t{1} << 20;
+
 /// An INI file held in memory. Comments and the order of sections and keys survive a rewrite.
 class IniFile {
  public:
-  /// Reads `path`; false (and an empty file) when it cannot be read.
+  /// Reads `path`; false (and an empty file) when it cannot be read. A file that is there but is refused (no
+  /// regular file, larger than kMaxIniFileSize, unreadable) is named with the reason on stderr, once a run.
   bool Load(const std::string& path);
+  /// Reads `path` without a word on stderr; when it is there but refused, false with the reason in `reason`
+  /// (a missing file leaves `reason` empty).
+  bool Load(const std::string& path, std::string* reason);
   /// Parses INI text.
   void Parse(std::string_view text);
-  /// Writes the file through a temporary beside it, so a failed write leaves the old file whole.
-  bool Save(const std::string& path) const;
+  /// Writes the file through a temporary beside it, so a failed write leaves the old file whole; false with the
+  /// system's reason in `reason` (when given) when it was not written.
+  bool Save(const std::string& path, std::string* reason = nullptr) const;
   std::string Serialize() const;
 
   /// The value of `key` in `section`, or nothing when either is missing. Blanks around the value are
@@ -55,7 +64,8 @@ class IniFile {
 /// key is missing, cut to at most `size` − 1 characters. Returns the text.
 std::string ReadProfileString(const std::string& path, std::string_view section, std::string_view key,
                               std::string_view fallback, std::size_t size);
-/// Writes one key, creating the file and the section when needed; false when the file cannot be written.
+/// Writes one key, creating the file and the section when needed; false when the file cannot be written, or
+/// when it is there but cannot be read (it is not replaced then).
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value);
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/file_io.h"
+
 namespace corvex {
 
 namespace {
@@ -153,11 +155,12 @@ void Put32(std::uint8_t* p, std::uint32_t v) {
 }
 }  // namespace
 
-bool SaveSurfaceAsBmp(Surface* surface, const std::string& path) {
+bool SaveSurfaceAsBmp(Surface* surface, const std::string& path, std::string* reason) {
   SurfaceLock l(surface);
-  if (!l) return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
+  if (!l) {
+    if (reason) *reason = surface ? "the picture is in use" : "there is no picture";
+    return false;
+  }
   const std::uint32_t row = (static_cast<std::uint32_t>(l.width) * 3 + 3) & ~3u;
   const std::uint32_t image = row * static_cast<std::uint32_t>(l.height);
   std::uint8_t header[54] = {};
@@ -170,19 +173,22 @@ bool SaveSurfaceAsBmp(Surface* surface, const std::string& path) {
   Put16(header + 26, 1);
   Put16(header + 28, 24);
   Put32(header + 34, image);
-  bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
-  std::vector<std::uint8_t> line(row, 0);
-  for (int y = l.height - 1; ok && y >= 0; --y) {
-    const std::uint32_t* in = l.Row(y);
-    for (int x = 0; x < l.width; ++x) {
-      line[static_cast<std::size_t>(x) * 3 + 0] = static_cast<std::uint8_t>(in[x]);
-      line[static_cast<std::size_t>(x) * 3 + 1] = static_cast<std::uint8_t>(in[x] >> 8);
-      line[static_cast<std::size_t>(x) * 3 + 2] = static_cast<std::uint8_t>(in[x] >> 16);
+  const WriteResult written = WriteFileAtomically(path, [&](std::FILE* f) {
+    bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
+    std::vector<std::uint8_t> line(row, 0);
+    for (int y = l.height - 1; ok && y >= 0; --y) {
+      const std::uint32_t* in = l.Row(y);
+      for (int x = 0; x < l.width; ++x) {
+        line[static_cast<std::size_t>(x) * 3 + 0] = static_cast<std::uint8_t>(in[x]);
+        line[static_cast<std::size_t>(x) * 3 + 1] = static_cast<std::uint8_t>(in[x] >> 8);
+        line[static_cast<std::size_t>(x) * 3 + 2] = static_cast<std::uint8_t>(in[x] >> 16);
+      }
+      ok = std::fwrite(line.data(), 1, row, f) == row;
     }
-    ok = std::fwrite(line.data(), 1, row, f) == row;
-  }
-  ok = std::fclose(f) == 0 && ok;
-  return ok;
+    return ok;
+  });
+  if (reason) *reason = written.reason;
+  return written.ok;
 }
 
 }  // namespace corvex

@@ -89,7 +89,8 @@ bool SetAlpha(Surface* surface, std::uint8_t alpha);
 bool HalveColours(Surface* surface);
 /// 24-bit rows (blue, green, red in memory order, alpha dropped), each padded to a multiple of `alignment`.
 std::vector<std::uint8_t> SurfaceToBitmapRows(Surface* surface, int alignment);
-/// Writes a 24-bit bottom-up BMP file; false when the surface cannot be locked or the file not written.
-bool SaveSurfaceAsBmp(Surface* surface, const std::string& path);
+/// Writes a 24-bit bottom-up BMP file whole or not at all (a failed write leaves the old file as it was);
+/// false when the surface cannot be locked or the file not written, with the reason in `reason` when given.
+bool SaveSurfaceAsBmp(Surface* surface, const std::string& path, std::string* reason = nullptr);
 
 }  // namespace corvex

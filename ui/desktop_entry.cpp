@@ -1,10 +1,10 @@
 #include "ui/desktop_entry.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
+#include "platform/file_io.h"
+#include "platform/ini_file.h"
 #include "platform/system.h"
 
 namespace corvex {
@@ -49,13 +49,10 @@ bool RegisterProjectType(const std::string& program) {
   bool ok = true;
   for (const auto& [path, text] : {std::pair{mime_dir + "/corvex-project.xml", ProjectMimeInfo()},
                                    std::pair{app_dir + "/corvex.desktop", DesktopEntry(program)}}) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream old;
-    old << in.rdbuf();
-    if (in && old.str() == text) continue;  // already registered: no write at every start
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    ok = ok && static_cast<bool>(out);
+    // Already registered: no write at every start. Anything larger than the limit is not our text anyway.
+    const ReadResult old = ReadFileBounded(path, kMaxIniFileSize);
+    if (old.ok && old.bytes == text) continue;
+    ok = WriteFileAtomically(path, text).ok && ok;
   }
   return ok;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -12,7 +13,6 @@
 #include "model/project_file.h"
 #include "model/project_info.h"
 #include "platform/surface.h"
-#include "platform/system.h"
 #include "render/compositor.h"
 #include "render/registry.h"
 #include "ui/project_commands.h"
@@ -24,9 +24,9 @@ namespace {
 /// Loads a project for a headless command; nullptr after a one-line reason on stderr.
 std::unique_ptr<Clip> LoadForCommand(const std::string& path) {
   auto root = Clip::MakeDetachedRoot();
-  const LoadOutcome outcome = FileExists(path) ? LoadProjectFile(*root, path) : LoadOutcome{};
+  const LoadOutcome outcome = LoadProjectFile(*root, path);
   if (!outcome.opened) {
-    std::cerr << "corvex: cannot open " << path << "\n";
+    std::cerr << "corvex: cannot open " << path << ": " << outcome.reason << "\n";
     return nullptr;
   }
   if (!outcome.read_whole) {
@@ -34,6 +34,20 @@ std::unique_ptr<Clip> LoadForCommand(const std::string& path) {
     return nullptr;
   }
   return root;
+}
+
+/// True when `output` names the file `project` is: the same file through any link or spelling when both are
+/// there, else the same absolute path once "." and ".." are resolved.
+bool SameFile(const std::string& project, const std::string& output) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(project, ec) && fs::exists(output, ec)) {
+    const bool same = fs::equivalent(project, output, ec);
+    if (!ec) return same;
+  }
+  const fs::path a = fs::absolute(project, ec).lexically_normal();
+  const fs::path b = fs::absolute(output, ec).lexically_normal();
+  return a == b;
 }
 
 }  // namespace
@@ -62,16 +76,23 @@ int RunFrame(const CommandLine& cl) {
     if (type == QtDebugMsg || message.startsWith(QStringLiteral("QStandardPaths:"))) return;
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
   });
+  const std::string project = cl.Value("--frame");
+  const std::string output = cl.Value("--output");
+  // The picture would replace the project it was made from, and the project is the work worth keeping.
+  if (SameFile(project, output)) {
+    std::cerr << "corvex: will not write the picture over the project " << project << "\n";
+    return 1;
+  }
   int argc = cl.argc;
   QGuiApplication qt(argc, cl.argv);
   RegisterRenderers();
-  auto root = LoadForCommand(cl.Value("--frame"));
+  auto root = LoadForCommand(project);
   if (!root) return 1;
   root->SetCurrentTime(static_cast<std::int32_t>(time));
   ComposeArrangement(*root, kComposeMake);
-  const std::string output = cl.Value("--output");
-  if (!SaveSurfaceAsBmp(root->FrameBuffer(kFrameOutput), output)) {
-    std::cerr << "corvex: cannot write " << output << "\n";
+  std::string reason;
+  if (!SaveSurfaceAsBmp(root->FrameBuffer(kFrameOutput), output, &reason)) {
+    std::cerr << "corvex: cannot write " << output << ": " << reason << "\n";
     return 1;
   }
   return 0;

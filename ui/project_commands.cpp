@@ -8,6 +8,7 @@
 #include "app/message_box.h"
 #include "model/clip.h"
 #include "model/project_file.h"
+#include "platform/file_io.h"
 #include "platform/system.h"
 
 namespace corvex {
@@ -31,7 +32,6 @@ void RememberPath(Clip& root, const std::string& path) {
 void OpenChosen(Clip& root, const std::string& path) {
   if (path.empty()) return;
   const std::string forced = ForceExtension(path, ".tap");
-  if (!FileExists(forced)) return;
   HostWindow* window = root.Window();
   if (window) window->SetCursor(CursorShape::kWait);
   const bool whole = OpenProject(root, forced);
@@ -67,12 +67,15 @@ void StartEmptyProject(Clip& root) {
 }
 
 bool OpenProject(Clip& root, const std::string& path) {
-  const LoadProblem problem = ProblemOf(LoadProjectFile(root, path));
+  const LoadOutcome outcome = LoadProjectFile(root, path);
+  const LoadProblem problem = ProblemOf(outcome);
   if (problem == LoadProblem::kNone) return true;
-  AppDialogs().MessageBox(Text(kTextError), Text(ProblemText(problem)) + "\n\n\"" + path + "\"", MessageButtons::kOk,
-                          MessageIcon::kError);
-  // Half a project is worse than none: what was read of it is dropped.
-  StartEmptyProject(root);
+  std::string text = Text(ProblemText(problem));
+  if (!outcome.reason.empty()) text += " (" + outcome.reason + ")";
+  AppDialogs().MessageBox(Text(kTextError), text + "\n\n\"" + path + "\"", MessageButtons::kOk, MessageIcon::kError);
+  // A file that was not read leaves the project as it was; of one read in part, what was read is dropped:
+  // half a project is worse than none.
+  if (problem != LoadProblem::kCannotOpen && problem != LoadProblem::kNotAProject) StartEmptyProject(root);
   return false;
 }
 

@@ -26,8 +26,9 @@ bool AskUndo(Clip& root);
 StringId ProblemText(LoadProblem problem);
 /// Makes the root an empty project of its formats, as "New Project" does.
 void StartEmptyProject(Clip& root);
-/// Loads the project at `path` into the root. When it cannot be read whole, says why in a message box and
-/// goes on with an empty project; false then.
+/// Loads the project at `path` into the root. When it cannot be read whole, says why in a message box; a
+/// file that could not be opened or is no project leaves the project as it was, one read in part leaves an
+/// empty project. False then.
 bool OpenProject(Clip& root, const std::string& path);
 
 /// The project named on the command line: the name rule of the plain entry (longer than ".tap" and ending

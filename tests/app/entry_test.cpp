@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/test_env.h"
 
 namespace corvex {
@@ -100,6 +101,20 @@ TEST(Entry, CommandLineProjectRule) {
   EXPECT_FALSE(OpenCommandLineProject(nullptr, lower));
   EXPECT_TRUE(OpenCommandLineProject(&root, bare));  // a path longer than ".tap" ending in it
   EXPECT_EQ(root.loads, 3);
+}
+
+TEST(Entry, ACommandLineProjectThatIsNoFileIsNotOpened) {
+  using namespace std::chrono_literals;
+  for (test::OddFile kind : {test::OddFile::kFifo, test::OddFile::kFolder, test::OddFile::kLinkToDevZero}) {
+    test::TestEnv t;
+    const std::string path = test::MakeOddFile(kind, t.Path("odd.tap"));
+    ProbeRoot root;
+    bool opened = true;
+    test::RunWithin(5s, std::string("opening a ") + test::OddFileName(kind),
+                    [&] { opened = OpenCommandLineProject(&root, path); });
+    EXPECT_FALSE(opened) << test::OddFileName(kind);
+    EXPECT_EQ(root.loads, 0) << test::OddFileName(kind);
+  }
 }
 
 }  // namespace

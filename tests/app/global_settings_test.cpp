@@ -1,10 +1,15 @@
 #include "app/global_settings.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
+#include "platform/file_io.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/test_env.h"
 
@@ -50,6 +55,50 @@ TEST(Translation, SaveWritesOnlyTextsThatDifferFromBuiltIn) {
   test::TestEnv other;
   ASSERT_TRUE(other.Settings().LoadTranslation(path));
   EXPECT_EQ(other.Settings().Text(411), "Zeile eins\nZeile zwei");
+}
+
+TEST(Translation, OddLanguageFileGivesTheBuiltInTextsAndOneLine) {
+  using namespace std::chrono_literals;
+  for (test::OddFile kind : test::kOddFiles) {
+    test::TestEnv env(0x0407);
+    std::filesystem::create_directories(env.ProgramDir() + "7");
+    const std::string path = test::MakeOddFile(kind, env.ProgramDir() + "7/default.skn");
+    GlobalSettings& s = env.Settings();
+    s.Strings().Set(590, "changed");
+    testing::internal::CaptureStderr();
+    test::RunWithin(5s, std::string("loading a language file that is a ") + test::OddFileName(kind), [&] {
+      s.LoadDefaults();
+      s.ResetSkin();
+    });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s.Text(590), "Error") << test::OddFileName(kind);
+    EXPECT_EQ(err.rfind("corvex: ignoring " + path + ": ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  }
+}
+
+TEST(Translation, SaveThatFailsHalfWayKeepsTheOldFile) {
+  test::TestEnv env;
+  GlobalSettings& s = env.Settings();
+  const std::string path = env.WriteFile(env.Path("skins/mine.skn"), "[Translation]\n412=kept\n");
+  for (StringId id = 400; id < 500; ++id) s.Strings().Set(id, "a text that differs from the built-in one");
+  SetFileWriteHook([](int fd, const void* data, std::size_t size) -> long {
+    if (size > 64) {
+      ::write(fd, data, 64);
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::write(fd, data, size);
+  });
+  std::string reason;
+  const bool saved = s.SaveTranslation(path, &reason);
+  SetFileWriteHook({});
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(reason, "No space left on device");
+  EXPECT_EQ(env.ReadFile(path), "[Translation]\n412=kept\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(env.Path("skins")), {}), 1);
+  EXPECT_FALSE(s.SaveTranslation(env.Path("no/such/folder/x.skn"), &reason));
+  EXPECT_EQ(reason, "No such file or directory");
 }
 
 TEST(Language, CommandsPickTheLanguageAndReloadTexts) {
@@ -116,8 +165,8 @@ TEST(Preferences, DefaultsOfTheGlobalItems) {
     StringId id;
     int value;
   };
-  for (const Case c : {Case{335, 0}, Case{475, 1}, Case{476, 0}, Case{485, 1}, Case{486, 0}, Case{312, 1},
-                       Case{567, 1}, Case{645, 9}, Case{480, 1}, Case{564, 0}, Case{571, 1}}) {
+  for (const Case c : {Case{335, 0}, Case{475, 1}, Case{476, 0}, Case{485, 1}, Case{486, 0}, Case{312, 1}, Case{567, 1},
+                       Case{645, 9}, Case{480, 1}, Case{564, 0}, Case{571, 1}}) {
     EXPECT_EQ(s.Value(c.id), c.value) << c.id;
   }
   for (StringId text_id : {478, 479, 545}) {

@@ -36,11 +36,25 @@ out=$("$corvex" --info "$source_dir/tests/fuzz/corpus/nested.tap"); rc=$?
 check "--info prints the tree" '[ $rc -eq 0 ] && [ "$(printf "%s\n" "$out" | wc -l)" -eq 3 ] && [[ "$out" == *"  \"inner\" type=412"* ]] && [[ "$out" == *"IDS_SRC_L:2"* ]] && [[ "$out" == *"    \"clip\" type=0"* ]]'
 err=$("$corvex" --info "$work/missing.tap" 2>&1 >/dev/null); rc=$?
 check "--info on a missing file: one line, exit 1" '[ $rc -eq 1 ] && [ "$(printf "%s\n" "$err" | wc -l)" -eq 1 ]'
+check "--info on a missing file: the system's reason" '[ "$err" = "corvex: cannot open $work/missing.tap: No such file or directory" ]'
+mkfifo "$work/pipe.tap"
+err=$(timeout 10 "$corvex" --info "$work/pipe.tap" 2>&1 >/dev/null); rc=$?
+check "--info on a pipe: refused at once, exit 1" '[ $rc -eq 1 ] && [ "$err" = "corvex: cannot open $work/pipe.tap: not a regular file" ]'
 head -c 3000 "$source_dir/tests/fuzz/corpus/nested.tap" > "$work/cut.tap"
 err=$("$corvex" --info "$work/cut.tap" 2>&1 >/dev/null); rc=$?
 check "--info on a cut file: one line, exit 1" '[ $rc -eq 1 ] && [[ "$err" == *"damaged"* ]]'
 err=$("$corvex" --info 2>&1 >/dev/null); rc=$?
 check "--info without a project: usage, exit 2" '[ $rc -eq 2 ]'
+
+# --frame never writes its picture over the project it reads, however the two are spelt.
+cp "$source_dir/tests/fuzz/corpus/nested.tap" "$work/own.tap"
+ln -s "$work/own.tap" "$work/alias.tap"
+before=$(cksum < "$work/own.tap")
+for output in "$work/own.tap" "$work/../$(basename "$work")/./own.tap" "$work/alias.tap"; do
+  err=$("$corvex" --frame "$work/own.tap" --output "$output" 2>&1 >/dev/null); rc=$?
+  check "--frame over its own project ($output): one line, exit 1, project untouched" \
+    '[ $rc -eq 1 ] && [ "$(printf "%s\n" "$err" | wc -l)" -eq 1 ] && [[ "$err" == *"over the project"* ]] && [ "$(cksum < "$work/own.tap")" = "$before" ] && [ -L "$work/alias.tap" ]'
+done
 
 # --frame composes one frame as the make does and writes a BMP of the project's video format.
 if [ -n "$sample" ]; then
@@ -53,6 +67,13 @@ if [ -n "$sample" ]; then
   fi
   err=$("$corvex" --frame "$work/cut.tap" --output "$work/x.bmp" 2>&1 >/dev/null); rc=$?
   check "--frame on a damaged project: one line, exit 1, no picture" '[ $rc -eq 1 ] && [ "$(printf "%s\n" "$err" | wc -l)" -eq 1 ] && [ ! -e "$work/x.bmp" ]'
+  err=$("$corvex" --frame "$sample" --time 2500 --output "$work/no/such/folder/x.bmp" 2>&1 >/dev/null); rc=$?
+  check "--frame into a missing folder: the system's reason, exit 1" '[ $rc -eq 1 ] && [ "$err" = "corvex: cannot write $work/no/such/folder/x.bmp: No such file or directory" ]'
+  mkdir "$work/frame-folder.bmp"
+  err=$("$corvex" --frame "$sample" --time 2500 --output "$work/frame-folder.bmp" 2>&1 >/dev/null); rc=$?
+  check "--frame onto a folder: the system's reason, exit 1" '[ $rc -eq 1 ] && [ "$err" = "corvex: cannot write $work/frame-folder.bmp: Is a directory" ] && [ -z "$(ls -A "$work/frame-folder.bmp")" ]'
+  leftovers=$(find "$work" -name ".*" ! -name "." | wc -l)
+  check "--frame leaves no temporary file behind" '[ "$leftovers" -eq 0 ]'
   err=$("$corvex" --frame "$sample" 2>&1 >/dev/null); rc=$?
   check "--frame without --output: usage, exit 2" '[ $rc -eq 2 ]'
   err=$("$corvex" --frame "$sample" --time soon --output "$work/y.bmp" 2>&1 >/dev/null); rc=$?

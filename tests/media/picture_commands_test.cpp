@@ -1,14 +1,18 @@
 #include "media/picture_commands.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "app/global_settings.h"
 #include "media/bmp_reader.h"
+#include "platform/file_io.h"
 #include "platform/qt_clipboard.h"
 #include "tests/media/media_builders.h"
 #include "tests/support/project_builders.h"
@@ -78,6 +82,33 @@ TEST(RunPictureCommand, SaveCompositeWritesFrameBufferZero) {
   EXPECT_EQ(saved->Height(), a.root->FrameBuffer(0)->Height());
   EXPECT_EQ(saved->PixelAt(0, 0), 0x00ABCDEFu);
   EXPECT_EQ(saved->PixelAt(saved->Width() - 1, saved->Height() - 1), 0x00ABCDEFu);
+}
+
+TEST(RunPictureCommand, ASaveThatFailsHalfWayKeepsTheOldPicture) {
+  struct Case {
+    StringId command;
+    const char* chosen;
+  };
+  for (const Case& c : {Case{649, "composite.bmp"}, Case{650, "frame.bmp"}}) {
+    test::TestEnv env;
+    Arrangement a;
+    const std::string path = env.WriteFile(env.Path(std::string("pictures/") + c.chosen), "the picture from before");
+    env.dialogs.Push(ScriptedAnswer::File(path));
+    SetFileWriteHook([written = std::size_t{0}](int fd, const void* data, std::size_t size) mutable {
+      if (written >= 40) {
+        errno = ENOSPC;
+        return -1L;
+      }
+      const long n = ::write(fd, data, std::min<std::size_t>(size, 40 - written));
+      if (n > 0) written += static_cast<std::size_t>(n);
+      return n;
+    });
+    const int flags = RunPictureCommand(*a.root, c.command);
+    SetFileWriteHook({});
+    EXPECT_EQ(flags, 0x80) << c.chosen;
+    EXPECT_EQ(env.ReadFile(path), "the picture from before") << c.chosen;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(env.Path("pictures")), {}), 1) << c.chosen;
+  }
 }
 
 TEST(RunPictureCommand, CancelledDialogSavesNothing) {

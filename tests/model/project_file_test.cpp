@@ -1,16 +1,20 @@
+#include "model/project_file.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 #include "model/clip.h"
-#include "model/project_file.h"
 #include "model/project_info.h"
 #include "model/record_io.h"
+#include "platform/file_io.h"
 #include "tests/support/bytes.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/project_builders.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/test_env.h"
@@ -34,8 +38,8 @@ TEST(ProjectFile, EmptyProjectIsOneRecordAndAnEmptySet) {
   const auto bytes = SavedBytes(*root);
   ASSERT_EQ(bytes.size(), 5800u + 8u);
   EXPECT_EQ(U32At(bytes, 0), 5800u);
-  EXPECT_EQ(U32At(bytes, 564), 0u);     // no sub-clips
-  EXPECT_EQ(U32At(bytes, 568), 1u);     // container
+  EXPECT_EQ(U32At(bytes, 564), 0u);            // no sub-clips
+  EXPECT_EQ(U32At(bytes, 568), 1u);            // container
   EXPECT_EQ(U32At(bytes, 1152), 0xFFFFFFFFu);  // no audio master
   EXPECT_EQ(U32At(bytes, 5800), 8u);
   EXPECT_EQ(U32At(bytes, 5804), 0u);
@@ -58,7 +62,7 @@ TEST(ProjectFile, NestedProjectLoadsBackToIdenticalRecords) {
   const auto bytes = SavedBytes(*root);
   auto loaded = Clip::MakeDetachedRoot();
   std::FILE* f = StreamOf(bytes);
-  EXPECT_EQ(loaded->Load(f), 0);  // the plain clips have no media to import …
+  EXPECT_EQ(loaded->Load(f), 0);           // the plain clips have no media to import …
   EXPECT_FALSE(loaded->LoadReadFailed());  // … but every record was read
   std::fclose(f);
   EXPECT_EQ(SavedBytes(*loaded), bytes);
@@ -184,7 +188,7 @@ TEST(ProjectFile, UnknownEffectRecordsAreSkippedAndTheRestLoads) {
   bytes.insert(bytes.begin() + 5808, effect.begin(), effect.end());
   auto loaded = Clip::MakeDetachedRoot();
   std::FILE* f = StreamOf(bytes);
-  EXPECT_EQ(loaded->Load(f), 0);  // the effect could not be rebuilt …
+  EXPECT_EQ(loaded->Load(f), 0);           // the effect could not be rebuilt …
   EXPECT_FALSE(loaded->LoadReadFailed());  // … but its records were stepped over
   std::fclose(f);
   ASSERT_EQ(loaded->SubClipCount(), 1);
@@ -292,6 +296,63 @@ TEST(ProjectFile, ProjectsBeyondALimitNameIt) {
     std::fclose(f);
     EXPECT_FALSE(o.read_whole) << c.what;
     EXPECT_EQ(o.limit, c.limit) << c.what;
+  }
+}
+
+TEST(ProjectFile, SaveFailingHalfWayKeepsTheOldProjectAndGivesTheReason) {
+  auto root = test::NestedProject();
+  const std::size_t whole = SavedBytes(*root).size();
+  struct Case {
+    std::size_t budget;  // bytes that reach the file before the failure
+    int error;
+  };
+  const Case cases[] = {{0, ENOSPC}, {100, ENOSPC}, {5800, EIO}, {whole - 1, EDQUOT}};
+  for (const Case& c : cases) {
+    test::TempFolder folder;
+    const std::string path = folder.WriteFile(folder.Path("show.tap"), "the project as it was");
+    SetFileWriteHook([budget = c.budget, error = c.error, done = std::size_t{0}](int fd, const void* data,
+                                                                                 std::size_t size) mutable {
+      const std::size_t n = std::min(size, budget - done);
+      if (n == 0) {
+        errno = error;
+        return -1L;
+      }
+      done += n;
+      return static_cast<long>(::write(fd, data, n));
+    });
+    std::string reason;
+    const bool saved = SaveProjectFile(*root, path, &reason);
+    SetFileWriteHook({});
+    EXPECT_FALSE(saved) << c.budget;
+    EXPECT_EQ(reason, std::strerror(c.error)) << c.budget;
+    EXPECT_EQ(folder.ReadFile(path), "the project as it was") << c.budget;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root()), {}), 1) << c.budget;
+  }
+  test::TempFolder folder;
+  std::string reason;
+  EXPECT_FALSE(SaveProjectFile(*root, folder.Path("no/such/folder/x.tap"), &reason));
+  EXPECT_EQ(reason, "No such file or directory");
+}
+
+TEST(ProjectFile, LoadGivesTheReasonAndOpensNoPipe) {
+  using namespace std::chrono_literals;
+  test::TempFolder folder;
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {folder.Path("missing.tap"), "No such file or directory"},
+      {test::MakeOddFile(test::OddFile::kFifo, folder.Path("pipe.tap")), "not a regular file"},
+      {test::MakeOddFile(test::OddFile::kFolder, folder.Path("folder.tap")), "Is a directory"},
+      {test::MakeOddFile(test::OddFile::kLinkToDevZero, folder.Path("zero.tap")), "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    auto loaded = Clip::MakeDetachedRoot();
+    LoadOutcome o;
+    test::RunWithin(5s, "loading " + c.path, [&] { o = LoadProjectFile(*loaded, c.path); });
+    EXPECT_FALSE(o.opened) << c.path;
+    EXPECT_EQ(o.reason, c.reason) << c.path;
   }
 }
 

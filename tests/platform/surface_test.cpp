@@ -1,11 +1,16 @@
 #include "platform/surface.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "platform/file_io.h"
 #include "tests/support/temp_folder.h"
 
 namespace corvex {
@@ -86,9 +91,54 @@ TEST(SurfaceOps, BmpFileLayout) {
   FillRectangle(three.get(), 0, 1, 3, 2, 0x00FF0000u);  // bottom row red
   ASSERT_TRUE(SaveSurfaceAsBmp(three.get(), folder.Path("three.bmp")));
   const std::string b3 = folder.ReadFile(folder.Path("three.bmp"));
-  ASSERT_EQ(b3.size(), 54u + 12u * 2);  // 9 bytes a row padded to 12
+  ASSERT_EQ(b3.size(), 54u + 12u * 2);                      // 9 bytes a row padded to 12
   EXPECT_EQ(static_cast<unsigned char>(b3[54 + 2]), 0xFF);  // rows stored bottom-up: the red row first
   EXPECT_FALSE(SaveSurfaceAsBmp(three.get(), folder.Path("no/folder/x.bmp")));
+}
+
+TEST(SurfaceOps, BmpWriteFailingHalfWayKeepsTheOldPictureWhole) {
+  struct Case {
+    std::size_t budget;  // bytes that reach the file before the failure; the whole file is 54 + 300 × 100
+    int error;
+  };
+  const Case cases[] = {{0, ENOSPC}, {54, ENOSPC}, {1000, EIO}, {54 + 300 * 100 - 1, EDQUOT}};
+  auto picture = Surface::Create(100, 100);
+  FillRectangle(picture.get(), 0, 0, 100, 100, 0x00336699u);
+  for (const Case& c : cases) {
+    test::TempFolder folder;
+    const std::string path = folder.WriteFile(folder.Path("frame.bmp"), "a good picture from before");
+    SetFileWriteHook([budget = c.budget, error = c.error, done = std::size_t{0}](int fd, const void* data,
+                                                                                 std::size_t size) mutable {
+      const std::size_t n = std::min(size, budget - done);
+      if (n == 0) {
+        errno = error;
+        return -1L;
+      }
+      done += n;
+      return static_cast<long>(::write(fd, data, n));
+    });
+    std::string reason;
+    const bool saved = SaveSurfaceAsBmp(picture.get(), path, &reason);
+    SetFileWriteHook({});
+    EXPECT_FALSE(saved) << c.budget;
+    EXPECT_EQ(reason, std::strerror(c.error)) << c.budget;
+    EXPECT_EQ(folder.ReadFile(path), "a good picture from before") << c.budget;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root()), {}), 1) << c.budget;
+  }
+}
+
+TEST(SurfaceOps, BmpWriteGivesTheReason) {
+  test::TempFolder folder;
+  auto picture = Surface::Create(2, 2);
+  std::string reason;
+  EXPECT_FALSE(SaveSurfaceAsBmp(picture.get(), folder.Path("no/folder/x.bmp"), &reason));
+  EXPECT_EQ(reason, "No such file or directory");
+  EXPECT_FALSE(SaveSurfaceAsBmp(picture.get(), folder.Root(), &reason));
+  EXPECT_EQ(reason, "Is a directory");
+  EXPECT_FALSE(SaveSurfaceAsBmp(nullptr, folder.Path("x.bmp"), &reason));
+  EXPECT_EQ(reason, "there is no picture");
+  EXPECT_TRUE(SaveSurfaceAsBmp(picture.get(), folder.Path("x.bmp"), &reason));
+  EXPECT_EQ(reason, "");
 }
 
 }  // namespace

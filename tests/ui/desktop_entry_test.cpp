@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/support/odd_files.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_env.h"
@@ -48,6 +49,31 @@ TEST(ProjectType, RegistrationWritesTheSharedTexts) {
   EXPECT_EQ(folder.ReadFile(folder.Path("data/applications/corvex.desktop")), DesktopEntry("corvex"));
   EXPECT_EQ(folder.ReadFile(folder.Path("data/mime/packages/corvex-project.xml")), ProjectMimeInfo());
   EXPECT_NE(DesktopEntry("corvex").find("\nIcon=corvex\n"), std::string::npos);
+}
+
+TEST(ProjectType, AnOddDesktopEntryIsNeitherWaitedOnNorReplaced) {
+  using namespace std::chrono_literals;
+  for (test::OddFile kind : {test::OddFile::kFifo, test::OddFile::kFolder}) {
+    test::TestEnv env;
+    test::ScopedEnv data("XDG_DATA_HOME", env.Path("data"));
+    std::filesystem::create_directories(env.Path("data/applications"));
+    const std::string path = test::MakeOddFile(kind, env.Path("data/applications/corvex.desktop"));
+    const auto type = std::filesystem::symlink_status(path).type();
+    bool registered = true;
+    test::RunWithin(5s, std::string("registering beside a ") + test::OddFileName(kind),
+                    [&] { registered = RegisterProjectType("/opt/corvex/corvex"); });
+    EXPECT_FALSE(registered) << test::OddFileName(kind);
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), type) << test::OddFileName(kind);
+  }
+}
+
+TEST(ProjectType, AChangedDesktopEntryIsWrittenAgain) {
+  test::TestEnv env;
+  test::ScopedEnv data("XDG_DATA_HOME", env.Path("data"));
+  const std::string path = env.WriteFile(env.Path("data/applications/corvex.desktop"), "[Desktop Entry]\nExec=old\n");
+  EXPECT_TRUE(RegisterProjectType("/opt/corvex/corvex"));
+  EXPECT_NE(env.ReadFile(path).find("Exec=\"/opt/corvex/corvex\" %f"), std::string::npos);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(env.Path("data/applications")), {}), 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/ids.h"
 #include "model/project_file.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/project_builders.h"
 #include "tests/support/test_env.h"
 #include "ui/clip_page.h"
@@ -65,6 +66,22 @@ TEST_F(ProjectCommands, DecliningToApplyAbandonsSave) {
 TEST_F(ProjectCommands, SaveWithoutPathDoesNothing) {
   Run(26);
   EXPECT_TRUE(env.dialogs.Asked().empty());
+}
+
+TEST_F(ProjectCommands, OpeningAPipeOrAFolderLeavesTheProjectAsItWas) {
+  using namespace std::chrono_literals;
+  AddClip();
+  struct Case {
+    test::OddFile kind;
+    const char* name;
+  };
+  for (const Case& c : {Case{test::OddFile::kFifo, "pipe.tap"}, Case{test::OddFile::kFolder, "folder.tap"}}) {
+    const std::string path = test::MakeOddFile(c.kind, env.Path(c.name));
+    env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kNo));  // do not save the project first
+    env.dialogs.Push(ScriptedAnswer::File(path));
+    test::RunWithin(5s, std::string("opening a ") + test::OddFileName(c.kind), [&] { Run(25); });
+    EXPECT_EQ(root->SubClipCount(), 1) << c.name;
+  }
 }
 
 TEST_F(ProjectCommands, OpenAsksToSaveANonEmptyProjectFirst) {
@@ -161,7 +178,7 @@ TEST_F(ProjectCommands, UndoAsksFirst) {
   EXPECT_EQ(root->SubClip(0)->Record().track, 0);
 }
 
-TEST(CommandLineProject, SaysWhyAProjectCannotBeReadAndGoesOnEmpty) {
+TEST(CommandLineProject, SaysWhyAProjectCannotBeReadAndDropsWhatWasReadInPart) {
   test::TestEnv env;
   auto good = Clip::MakeDetachedRoot();
   good->AddSubClip(PlainClip("c", 0, 1000));
@@ -180,10 +197,11 @@ TEST(CommandLineProject, SaysWhyAProjectCannotBeReadAndGoesOnEmpty) {
   struct Case {
     const char* file;
     StringId text;  // 0: opened without a word
+    int clips_after;  // a file not read leaves the project as it was; one read in part leaves none
   };
-  for (const Case c : {Case{"missing.tap", kTextCannotOpenProject}, Case{"notes.tap", kTextNotAProject},
-                       Case{"cut.tap", kTextProjectDamaged}, Case{"deep.tap", kTextProjectTooDeep},
-                       Case{"whole.tap", 0}}) {
+  for (const Case c : {Case{"missing.tap", kTextCannotOpenProject, 1}, Case{"notes.tap", kTextNotAProject, 1},
+                       Case{"cut.tap", kTextProjectDamaged, 0}, Case{"deep.tap", kTextProjectTooDeep, 0},
+                       Case{"whole.tap", 0, 1}}) {
     auto root = Clip::MakeDetachedRoot();
     root->AddSubClip(PlainClip("before", 0, 500));
     const std::size_t asked = env.dialogs.Asked().size();
@@ -196,7 +214,7 @@ TEST(CommandLineProject, SaysWhyAProjectCannotBeReadAndGoesOnEmpty) {
     ASSERT_EQ(env.dialogs.Asked().size(), asked + 1) << c.file;
     EXPECT_NE(env.dialogs.Asked().back().text.find(Text(c.text)), std::string::npos) << c.file;
     EXPECT_NE(env.dialogs.Asked().back().text.find(c.file), std::string::npos) << c.file;
-    EXPECT_EQ(root->SubClipCount(), 0) << c.file;  // the program goes on with an empty project
+    EXPECT_EQ(root->SubClipCount(), c.clips_after) << c.file;
   }
   // Names that are no project names are passed over without a word, as before.
   auto root = Clip::MakeDetachedRoot();
