@@ -428,24 +428,30 @@ bool Clip::IsSelected(const Clip* clip) const {
 
 int Clip::AddSubClip(std::unique_ptr<Clip> clip) {
   if (!clip || sub_count_ >= kMaxSubClips) return 0;
+  // The worker walks the tree without locks: it must be idle while the list changes.
+  Hold();
   Clip* c = clip.get();
   c->parent_ = this;
   c->SetServices(surface_manager_, application_);
   sub_clips_[static_cast<std::size_t>(sub_count_++)] = std::move(clip);
   selection_count_ = 0;
   SetCurrentClip(c);
-  MoveRootTime(0);
   PropagateGrid();
+  Release();
+  MoveRootTime(0);
   c->Apply();
   return kResultRedraw;
 }
 
 void Clip::DeleteSubClip(Clip* clip) {
+  // The worker walks the tree without locks: it must be idle while the list changes.
+  Hold();
+  std::unique_ptr<Clip> going;
   selection_count_ = 0;
   if (audio_master_ == clip) audio_master_ = nullptr;
   for (int i = 0; i < sub_count_; ++i) {
     if (SubClip(i) != clip) continue;
-    sub_clips_[static_cast<std::size_t>(i)].reset();
+    going = std::move(sub_clips_[static_cast<std::size_t>(i)]);
     for (int j = i; j + 1 < sub_count_; ++j) {
       sub_clips_[static_cast<std::size_t>(j)] = std::move(sub_clips_[static_cast<std::size_t>(j + 1)]);
     }
@@ -454,6 +460,9 @@ void Clip::DeleteSubClip(Clip* clip) {
   }
   if (current_clip_ == clip) current_clip_ = nullptr;
   ClearSelection();
+  Release();
+  // Out of the tree now; its own clean-up holds the worker again while it goes.
+  going.reset();
 }
 
 void Clip::SetCurrentClip(Clip* clip) {

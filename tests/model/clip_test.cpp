@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cstring>
 
 #include "tests/support/fake_window.h"
@@ -262,6 +264,32 @@ TEST(Clip, ResetEmptiesTheTree) {
   EXPECT_EQ(root->CurrentClip(), nullptr);
   EXPECT_EQ(root->GetLength(), 10000);
   EXPECT_TRUE(root->IsContainer());
+}
+
+TEST(Clip, TheWorkerNeverMeetsAClipBeingAddedOrDeleted) {
+  test::TestEnv env;
+  test::FakeWindow window;
+  std::atomic<int> walked{0};
+  // A preview walks the whole tree, as a composition does.
+  Jobs().preview = [&walked](Clip& root) {
+    for (int i = 0; i < root.SubClipCount(); ++i) walked += root.SubClip(i)->Record().track >= 0 ? 1 : 0;
+  };
+  {
+    auto root = Clip::MakeRoot(&window, nullptr, nullptr, nullptr);
+    for (int round = 0; round < 4; ++round) {
+      for (int i = 0; i < 10; ++i) {
+        root->AddSubClip(PlainClip("c", i * 10, 100));
+        root->SetCurrentTime(i);  // asks for a preview
+      }
+      while (root->SubClipCount() > 0) {
+        root->DeleteSubClip(root->SubClip(root->SubClipCount() / 2));
+        root->SetCurrentTime(round);
+      }
+    }
+    root->GetWorker()->WaitUntilIdle();
+  }
+  Jobs().preview = nullptr;
+  EXPECT_GT(walked.load(), 0);
 }
 
 TEST(Clip, HoldStopsPreviewRequests) {
