@@ -41,26 +41,25 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   corvex::RegisterRenderers();
   const std::string folder = argv[1];
-  const bool ok =
-      Write(folder + "/plain512.tap", corvex::kMaxSubClips, corvex::kVideo320x240,
-            [] {
-              auto c = std::make_unique<Clip>();
-              c->SetName("plain");
-              return c;
-            }) &&
-      Write(folder + "/gradients512.tap", corvex::kMaxSubClips, corvex::kVideo320x240,
-            [] {
-              auto c = std::make_unique<Clip>();
-              corvex::MakeGenerator(*c, corvex::kTypeGradient);
-              return c;
-            }) &&
-      Write(folder + "/subs470.tap", 470, corvex::kVideoDvPal, [] {
-        auto c = Clip::MakeContainer();
-        c->SetType(corvex::kTypeSubArrangement);
-        c->DeclareClipVariables(true);
-        c->SetVideoFormat(corvex::kVideoDvPal);
-        c->SetName("empty");
-        return c;
-      });
+  const bool ok = Write(folder + "/plain512.tap", corvex::kMaxSubClips, corvex::kVideo320x240,
+                        [] {
+                          auto c = std::make_unique<Clip>();
+                          c->SetName("plain");
+                          return c;
+                        }) &&
+                  Write(folder + "/gradients512.tap", corvex::kMaxSubClips, corvex::kVideo320x240,
+                        [] {
+                          auto c = std::make_unique<Clip>();
+                          corvex::MakeGenerator(*c, corvex::kTypeGradient);
+                          return c;
+                        }) &&
+                  Write(folder + "/subs470.tap", 470, corvex::kVideoDvPal, [] {
+                    auto c = Clip::MakeContainer();
+                    c->SetType(corvex::kTypeSubArrangement);
+                    c->DeclareClipVariables(true);
+                    c->SetVideoFormat(corvex::kVideoDvPal);
+                    c->SetName("empty");
+                    return c;
+                  });
   return ok ? 0 : 1;
 }

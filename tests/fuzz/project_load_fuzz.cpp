@@ -1,29 +1,18 @@
 // Fuzz target: loading arbitrary bytes as a project and composing a frame of what was read must never
 // crash, leak, hang or allocate without bound (each input within a second and 500 MB).
-#include <QGuiApplication>
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "model/clip.h"
 #include "render/compositor.h"
-#include "render/registry.h"
+#include "tests/fuzz/fuzz_root.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One root for the whole run: making a root starts its worker thread, which is too slow per input. The
   // factories are installed so that effects and generated clips are rebuilt from the bytes too.
-  static corvex::Clip* root = [] {
-    // Text clips draw with fonts, and fonts need a GUI application; the offscreen platform serves.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-    corvex::RegisterRenderers();
-    return corvex::Clip::MakeDetachedRoot().release();
-  }();
+  corvex::Clip* root = &corvex::fuzz::Root();
   if (size == 0) return 0;
   std::FILE* f = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
   if (!f) return 0;

@@ -2,9 +2,7 @@
 // sub-arrangements of any format, generated clips), saved, loaded again and composed. Reaches what a project
 // file cannot carry in a small input: many clips, far-apart lanes and the memory they may take. Each input
 // must stay within a second and 500 MB.
-#include <QGuiApplication>
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +15,7 @@
 #include "model/clip_tables.h"
 #include "model/project_file.h"
 #include "render/compositor.h"
-#include "render/registry.h"
+#include "tests/fuzz/fuzz_root.h"
 #include "platform/surface.h"
 
 namespace {
@@ -71,18 +69,11 @@ void AddClips(Bytes& in, corvex::Clip& parent, int depth, int& budget, int& gene
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static corvex::Clip* loaded = [] {
-    // Text clips draw with fonts, and fonts need a GUI application; the offscreen platform serves.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-    corvex::RegisterRenderers();
-    return corvex::Clip::MakeDetachedRoot().release();
-  }();
+  corvex::Clip* loaded = &corvex::fuzz::Root();
   Bytes in(data, size);
-  auto root = corvex::Clip::MakeDetachedRoot();
+  // The project is built in a root of its own, kept for the run like the one it is loaded into.
+  static corvex::Clip* root = corvex::Clip::MakeDetachedRoot().release();
+  root->Reset();
   root->SetVideoFormat(corvex::kVideoFormats[in.Byte() % std::size(corvex::kVideoFormats)].id);
   int budget = corvex::kMaxSubClips;
   int generated = 0;

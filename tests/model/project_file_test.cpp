@@ -310,16 +310,7 @@ TEST(ProjectFile, SaveFailingHalfWayKeepsTheOldProjectAndGivesTheReason) {
   for (const Case& c : cases) {
     test::TempFolder folder;
     const std::string path = folder.WriteFile(folder.Path("show.tap"), "the project as it was");
-    SetFileWriteHook([budget = c.budget, error = c.error, done = std::size_t{0}](int fd, const void* data,
-                                                                                 std::size_t size) mutable {
-      const std::size_t n = std::min(size, budget - done);
-      if (n == 0) {
-        errno = error;
-        return -1L;
-      }
-      done += n;
-      return static_cast<long>(::write(fd, data, n));
-    });
+    SetFileWriteHook(test::WritesFailingAfter(c.budget, c.error));
     std::string reason;
     const bool saved = SaveProjectFile(*root, path, &reason);
     SetFileWriteHook({});

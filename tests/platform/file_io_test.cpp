@@ -43,17 +43,11 @@ class FailingWrites {
 };
 
 TEST(ReadFileBounded, RefusesOddFilesWithoutWaiting) {
-  struct Case {
-    test::OddFile kind;
-    const char* reason;
-  };
-  const Case cases[] = {
-      {test::OddFile::kFifo, "not a regular file"},
-      {test::OddFile::kLinkToDevZero, "not a regular file"},
-      {test::OddFile::kSparse2GiB, "larger than 1 MiB"},
-      {test::OddFile::kFolder, "Is a directory"},
-  };
-  for (const Case& c : cases) {
+  for (const test::OddFile kind : test::kOddFiles) {
+    const struct {
+      test::OddFile kind;
+      const char* reason;
+    } c{kind, test::OddFileReason(kind)};
     test::TempFolder folder;
     const std::string path = test::MakeOddFile(c.kind, folder.Path("odd.ini"));
     ReadResult read;

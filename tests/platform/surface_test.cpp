@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace corvex {
@@ -107,16 +108,7 @@ TEST(SurfaceOps, BmpWriteFailingHalfWayKeepsTheOldPictureWhole) {
   for (const Case& c : cases) {
     test::TempFolder folder;
     const std::string path = folder.WriteFile(folder.Path("frame.bmp"), "a good picture from before");
-    SetFileWriteHook([budget = c.budget, error = c.error, done = std::size_t{0}](int fd, const void* data,
-                                                                                 std::size_t size) mutable {
-      const std::size_t n = std::min(size, budget - done);
-      if (n == 0) {
-        errno = error;
-        return -1L;
-      }
-      done += n;
-      return static_cast<long>(::write(fd, data, n));
-    });
+    SetFileWriteHook(test::WritesFailingAfter(c.budget, c.error));
     std::string reason;
     const bool saved = SaveSurfaceAsBmp(picture.get(), path, &reason);
     SetFileWriteHook({});

@@ -55,4 +55,26 @@ void RunWithin(std::chrono::seconds limit, const std::string& what, const std::f
   std::_Exit(1);
 }
 
+const char* OddFileReason(OddFile kind) {
+  switch (kind) {
+    case OddFile::kFifo:
+    case OddFile::kLinkToDevZero: return "not a regular file";
+    case OddFile::kSparse2GiB: return "larger than 1 MiB";
+    case OddFile::kFolder: return "Is a directory";
+  }
+  return "";
+}
+
+std::function<long(int fd, const void* data, std::size_t size)> WritesFailingAfter(std::size_t budget, int error) {
+  return [budget, error, done = std::size_t{0}](int fd, const void* data, std::size_t size) mutable {
+    const std::size_t n = std::min(size, budget - done);
+    if (n == 0) {
+      errno = error;
+      return -1L;
+    }
+    done += n;
+    return static_cast<long>(::write(fd, data, n));
+  };
+}
+
 }  // namespace corvex::test

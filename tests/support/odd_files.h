@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,11 @@ inline constexpr OddFile kOddFiles[] = {OddFile::kFifo, OddFile::kLinkToDevZero,
 std::string MakeOddFile(OddFile kind, const std::string& path);
 /// "FIFO", "link to /dev/zero", "2 GiB sparse file" or "folder", for failure messages.
 const char* OddFileName(OddFile kind);
+/// The reason a bounded reader gives for an odd file of `kind` ("not a regular file", "Is a directory", …).
+const char* OddFileReason(OddFile kind);
+
+/// A write hook (for SetFileWriteHook) that lets `budget` bytes reach the file, then fails with `error`.
+std::function<long(int fd, const void* data, std::size_t size)> WritesFailingAfter(std::size_t budget, int error);
 
 /// Runs `work` on a thread of its own and waits for it at most `limit` (a generous bound: it only tells a hang
 /// from a slow machine). A hang ends the test program with a line naming `what`, since the stuck thread cannot
