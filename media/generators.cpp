@@ -13,6 +13,7 @@
 #include "app/global_settings.h"
 #include "app/ids.h"
 #include "model/clip.h"
+#include "media/metafile.h"
 #include "model/clip_tables.h"
 #include "platform/surface.h"
 
@@ -122,8 +123,7 @@ class TextGenerator : public Generator {
     key.typeface = clip_.MediaPath();
     const bool has_font = v.FindById(kVarFontSize) >= 0;
     if (has_font && !key.text.empty()) {
-      key.height = static_cast<int>(static_cast<std::int64_t>(Trunc(v.ValueAt(kVarFontSize, t), 0, 1 << 20)) *
-                                    VerticalDotsPerInch() / 72);
+      key.height = TextPixelHeight(Trunc(v.ValueAt(kVarFontSize, t), 0, 1 << 20), VerticalDotsPerInch());
       key.weight = std::clamp(Trunc(v.ValueAt(kVarFontWeight, t) * 999, -1000000, 1000000), 1, 999);
       key.italic = Trunc(v.ValueAt(kVarItalic, t) + 0.5, -10, 10);
       key.underline = Trunc(v.ValueAt(kVarUnderlined, t) + 0.5, -10, 10);
@@ -244,6 +244,11 @@ void DrawGradient(Surface* surface, std::uint32_t lt, std::uint32_t rt, std::uin
       row[x] = pixel;
     }
   }
+}
+
+int TextPixelHeight(int points, int dots_per_inch) {
+  // Points to pixels as the platform's MulDiv does it: rounded to the nearest pixel, halves away from zero.
+  return std::max(MulDiv(points, dots_per_inch, 72), 0);
 }
 
 bool MakeGenerator(Clip& clip, StringId type) {

@@ -20,6 +20,8 @@ inline constexpr int kGeneratedHeight = 768;
 /// variables and the generator's own, names the clip and makes its 1024 × 768 source frame. False when the
 /// clip has a generator already, the type is not generated or the frame cannot be made.
 bool MakeGenerator(Clip& clip, StringId type);
+/// The pixel height of a text of `points` at `dots_per_inch`: points × dpi / 72, rounded to the nearest pixel.
+int TextPixelHeight(int points, int dots_per_inch);
 
 /// The generator factory the model calls while loading a project.
 std::unique_ptr<ClipGenerator> CreateGenerator(StringId type, Clip& clip);

@@ -155,7 +155,9 @@ int Clip::HoldCount() const {
 void Clip::PostPreview() {
   Clip* root = RootClip();
   if (!root->worker_ || !root->window_) return;
-  if (root->hold_count_.load() > 0 || (root->busy_bits_.load() & 1)) return;
+  // Only a hold stops it: during a make the request waits in the mailbox and is picked up after the make,
+  // so the view shows the time set meanwhile.
+  if (root->hold_count_.load() > 0) return;
   root->worker_->Post(kWorkerPreview);
 }
 

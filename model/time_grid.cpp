@@ -34,7 +34,9 @@ void TimeGrid::RestoreDefaults() {
 double TimeGrid::Step() const {
   // A tempo outside the dialog's range can only come from a damaged file; it counts as 60.
   const double bpm = settings_.beats_per_minute;
-  const double beat = std::isfinite(bpm) && bpm >= 1.0 ? 60000.0 / bpm : 1000.0;
+  // Any positive tempo counts, however slow (a file may hold one below 1: the step is then long, which is
+  // harmless); none at all falls back to one beat a second.
+  const double beat = std::isfinite(bpm) && bpm > 0.0 ? 60000.0 / bpm : 1000.0;
   switch (settings_.quantize) {
     case kQuantizeSec100: return 10;
     case kQuantizeSec30: return 1000.0 / 30;

@@ -137,6 +137,8 @@ double Variable::ValueAt(std::int32_t t) const {
     // Extended precision, and time differences that cannot overflow 32 bits at the ends of the range.
     const long double ti = a.time, tj = b.time, tt = t;
     result = static_cast<double>(((tt - ti) * b.value + (tj - tt) * a.value) / (tj - ti));
+    // Between two infinite keys of opposite signs there is no value; the earlier key holds, then is clamped.
+    if (std::isnan(result)) result = a.value;
   }
   if (result > maximum_) {
     result = maximum_;
@@ -414,7 +416,11 @@ bool VariableSet::Save(std::FILE* file) const {
 
 bool VariableSet::Load(std::FILE* file) {
   SetRecord set{};
-  if (ReadRecord(file, &set, sizeof set) != RecordStatus::kOk) return false;
+  std::uint32_t set_length = 0;
+  const RecordStatus set_status = ReadRecord(file, &set, sizeof set, &set_length);
+  // A set record of 4 to 8 bytes is taken: a writer may leave out the count (or part of it), which then is
+  // 0 (or as much of it as is there).
+  if (set_status != RecordStatus::kOk && !(set_status == RecordStatus::kTooShort && set_length == 4)) return false;
 
   // Counts from the file are only limits: every loop below also ends at the end of the file, and room is
   // made in advance only for keys that the bytes left can really hold.
@@ -452,8 +458,9 @@ bool VariableSet::Load(std::FILE* file) {
         at_end = true;
         break;
       }
-      // A damaged value would poison every evaluation around it; treat it like an unreadable record.
-      if (!std::isfinite(record.value)) continue;
+      // A value beyond the range is kept and clamped when evaluated, infinity too; only NaN, which would
+      // poison every evaluation around it, is dropped like an unreadable record.
+      if (std::isnan(record.value)) continue;
       // A key that finds no room is dropped, but its record is consumed so the next one stays in step.
       loaded.SetKey(record.time, record.value);
     }

@@ -1,10 +1,13 @@
 #include "render/registry.h"
 
+#include "app/global_settings.h"
+#include "app/ids.h"
 #include "effects/registration.h"
 #include "media/generators.h"
 #include "media/picture_commands.h"
 #include "media/picture_loader.h"
 #include "model/clip.h"
+#include "render/clip_state.h"
 #include "render/compositor.h"
 
 namespace corvex {
@@ -18,6 +21,8 @@ void RegisterRenderers() {
   };
   Jobs().preview = [](Clip& root) {
     ComposeArrangement(root, kComposePreview);
+    // The status line ends a composition with "Done!" (it shows only while status messages are on).
+    if (Settings().Flag(pref::kShowStatusMessages)) RenderStateOf(root).SetStatus(Text(kTextDone));
     // The page is drawn on the interface thread; a timer message there lays it out and shows the frame.
     if (HostWindow* window = root.Window()) window->PostMessage(WM_TIMER, 1, 0);
   };

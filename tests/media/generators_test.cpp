@@ -83,5 +83,17 @@ TEST(Generators, EmptyTextClearsToTheBackground) {
   }
 }
 
+TEST(Generators, TextSizeRoundsPointsToTheNearestPixel) {
+  struct Case {
+    int points;
+    int dpi;
+    int pixels;
+  };
+  for (const Case c : {Case{32, 96, 43}, Case{11, 96, 15}, Case{10, 96, 13}, Case{12, 96, 16}, Case{9, 120, 15},
+                       Case{0, 96, 0}, Case{1 << 20, 96, 1398101}}) {
+    EXPECT_EQ(TextPixelHeight(c.points, c.dpi), c.pixels) << c.points << " pt at " << c.dpi << " dpi";
+  }
+}
+
 }  // namespace
 }  // namespace corvex

@@ -310,10 +310,10 @@ TEST(Clip, HoldStopsPreviewRequests) {
     root->SetCurrentTime(200);
     root->GetWorker()->WaitUntilIdle();
     EXPECT_EQ(previews, 1);
-    root->BusyBits() = 1;  // a make runs: no previews either
+    root->BusyBits() = 1;  // a make runs: the request is still posted, to be picked up after the make
     root->SetCurrentTime(300);
     root->GetWorker()->WaitUntilIdle();
-    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(previews, 2);
     root->BusyBits() = 0;
   }
   Jobs().preview = nullptr;

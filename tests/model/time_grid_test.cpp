@@ -90,5 +90,20 @@ TEST(TimeGrid, ChoicesAreTheMenusListsAndOnlyListedValuesAreTaken) {
   TimeGrid::GridQuestions() = saved;
 }
 
+TEST(TimeGrid, ATempoBelowOneFromAFileGivesItsLongBeat) {
+  struct Case {
+    double bpm;
+    double quarter;  // ms
+  };
+  for (const Case c : {Case{0.5, 120000}, Case{0.25, 240000}, Case{1, 60000}, Case{0, 1000}, Case{-3, 1000}}) {
+    TimeGrid grid;
+    GridSettings g;
+    g.beats_per_minute = c.bpm;
+    g.quantize = kQuantizeQuarter;
+    grid.SetSettings(g);
+    EXPECT_DOUBLE_EQ(grid.Step(), c.quarter) << c.bpm;
+  }
+}
+
 }  // namespace
 }  // namespace corvex

@@ -1,6 +1,8 @@
 #include "model/variable.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <unistd.h>
 
 #include <algorithm>
@@ -306,7 +308,6 @@ TEST_F(VariableFileTest, SetRecordSizeDecidesWhetherLoadingStarts) {
       {"short count", Bytes().SetRecord(1, 6).Header("IDS_SRC_L", 1).Key(0, 0.5).Str(), true},
       {"larger than 8", Bytes().SetRecord(1, 9).Header("IDS_SRC_L", 1).Key(0, 0.5).Str(), false},
       {"much larger", Bytes().SetRecord(1, 400).Header("IDS_SRC_L", 1).Key(0, 0.5).Str(), false},
-      {"size 4", Bytes().SetRecord(1, 4).Header("IDS_SRC_L", 1).Key(0, 0.5).Str(), false},
       {"size 0", Bytes().SetRecord(1, 0).Header("IDS_SRC_L", 1).Key(0, 0.5).Str(), false},
       {"empty file", "", false},
       {"cut inside", std::string("\x08\x00\x00", 3), false},
@@ -318,6 +319,22 @@ TEST_F(VariableFileTest, SetRecordSizeDecidesWhetherLoadingStarts) {
     EXPECT_EQ(LoadFrom(set, c.bytes), c.loads) << c.what;
     EXPECT_EQ(Times(*set.ById(45)), c.loads ? std::vector<std::int32_t>{0} : std::vector<std::int32_t>{7000}) << c.what;
   }
+}
+
+TEST_F(VariableFileTest, ASetRecordOfFourBytesHoldsNoVariablesAndWhatFollowsStaysInStep) {
+  // The size field alone: no count, so no variable records follow; the next record is the next object's.
+  const std::string next = Bytes().SetRecord(1).Header("IDS_SRC_L", 1).Key(0, 0.5).Str();
+  const std::string bytes = Bytes().SetRecord(1, 4).Str() + next;
+  FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+  ASSERT_NE(f, nullptr);
+  VariableSet first = ClipSet();
+  ASSERT_TRUE(first.SetKey(45, 7000, 0.9));
+  EXPECT_TRUE(first.Load(f));
+  EXPECT_EQ(Times(*first.ById(45)), std::vector<std::int32_t>{7000});
+  VariableSet second = ClipSet();
+  EXPECT_TRUE(second.Load(f));
+  EXPECT_EQ(Times(*second.ById(45)), std::vector<std::int32_t>{0});
+  std::fclose(f);
 }
 
 TEST_F(VariableFileTest, CountsBeyondTheEndOfTheFileStopCleanlyFromAnySource) {
@@ -398,18 +415,29 @@ TEST_F(VariableFileTest, UnsortedAndRepeatedKeysLoadStrictlyIncreasingAndCommitt
   EXPECT_EQ(Times(*set.ById(47)), std::vector<std::int32_t>{100});
 }
 
-TEST_F(VariableFileTest, NonFiniteKeyValuesAreSkipped) {
+TEST_F(VariableFileTest, NaNKeysAreSkippedAndInfiniteOnesKeptAndClampedWhenEvaluated) {
   VariableSet set = ClipSet();
+  const double inf = std::numeric_limits<double>::infinity();
   const std::string bytes = Bytes()
                                 .SetRecord(1)
                                 .Header("IDS_SRC_L", 4)
                                 .Key(0, std::numeric_limits<double>::quiet_NaN())
                                 .Key(1000, 0.5)
-                                .Key(2000, std::numeric_limits<double>::infinity())
-                                .Key(3000, -std::numeric_limits<double>::infinity())
+                                .Key(2000, inf)
+                                .Key(3000, -inf)
                                 .Str();
   ASSERT_TRUE(LoadFrom(set, bytes));
-  EXPECT_EQ(Times(*set.ById(45)), std::vector<std::int32_t>{1000});
+  EXPECT_EQ(Times(*set.ById(45)), (std::vector<std::int32_t>{1000, 2000, 3000}));
+  // The source's left edge lies in 0 … 1: infinite keys evaluate to the range's limits, never to NaN.
+  struct Case {
+    std::int32_t t;
+    double value;
+  };
+  for (const Case c : {Case{1000, 0.5}, Case{1500, 1}, Case{2000, 1}, Case{2500, 1}, Case{3000, 0}, Case{9000, 0}}) {
+    const double v = set.ValueAt(45, c.t);
+    EXPECT_FALSE(std::isnan(v)) << c.t;
+    EXPECT_DOUBLE_EQ(v, c.value) << c.t;
+  }
 }
 
 TEST_F(VariableFileTest, NameFillingTheWholeFieldMatchesNothing) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "app/application.h"
+#include "app/global_settings.h"
+#include "app/ids.h"
 #include "app/surface_manager.h"
 #include "effects/catalogue.h"
 #include "model/clip.h"
@@ -76,6 +78,21 @@ TEST_F(Registered, ShippedPicturesStandInForMissingSettings) {
   EXPECT_EQ(app.Surfaces()->Picture(555)->Width(), 6);
   ASSERT_NE(app.Surfaces()->Picture(560), nullptr);  // and its darkened copy
   EXPECT_EQ(app.Surfaces()->Picture(556), nullptr);  // no logo file shipped here
+}
+
+TEST_F(Registered, ThePreviewJobEndsWithDoneInTheStatusLine) {
+  Settings().SetValue(kSettingShowStatusMessages, 1);
+  auto root = Clip::MakeDetachedRoot();
+  auto c = test::PlainClip("Opening Shot", 0, 1000);
+  c->DeclareClipVariables(false);
+  c->SetPicture(Surface::Create(4, 4));
+  root->AddSubClip(std::move(c));
+  Jobs().preview(*root);
+  EXPECT_EQ(StatusTextOf(*root), Text(kTextDone));
+  Settings().SetValue(kSettingShowStatusMessages, 0);
+  RenderStateOf(*root).SetStatus("");
+  Jobs().preview(*root);
+  EXPECT_EQ(StatusTextOf(*root), "");  // nothing is shown while status messages are off
 }
 
 }  // namespace
