@@ -35,10 +35,14 @@ void Worker::Loop() {
     int command = 0;
     while ((command = command_.load(std::memory_order_acquire)) == 0) std::this_thread::sleep_for(kPollCommand);
     idle_.store(0, std::memory_order_release);
-    if (command == kWorkerQuit) return;
-    // Only clear the slot if nobody replaced the command meanwhile.
-    command_.compare_exchange_strong(command, 0, std::memory_order_acq_rel);
-    if (callback_) callback_(command, context_);
+    // Take the command and empty the mailbox in one step: a command posted meanwhile is the one taken, and
+    // runs once; a quit stays in the mailbox for everyone to see.
+    command = command_.exchange(0, std::memory_order_acq_rel);
+    if (command == kWorkerQuit) {
+      command_.store(kWorkerQuit, std::memory_order_release);
+      return;
+    }
+    if (command != 0 && callback_) callback_(command, context_);
   }
 }
 

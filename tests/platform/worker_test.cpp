@@ -57,6 +57,31 @@ TEST(Worker, ASecondPostBeforeTheThreadWakesReplacesTheFirst) {
   EXPECT_EQ(last.load(), 5);
 }
 
+TEST(Worker, EveryPostedCommandRunsAtMostOnceAndTheLastOneRuns) {
+  // Commands posted while the worker takes one must neither run twice nor stay behind.
+  std::mutex m;
+  std::vector<int> seen;
+  Worker w;
+  ASSERT_TRUE(w.Start(
+      [&](int command, void*) {
+        std::lock_guard<std::mutex> lock(m);
+        seen.push_back(command);
+        return 1;
+      },
+      nullptr));
+  constexpr int kFirst = 100;
+  constexpr int kCount = 3000;
+  for (int c = kFirst; c < kFirst + kCount; ++c) {
+    w.Post(c);
+    if (c % 7 == 0) std::this_thread::yield();
+  }
+  ASSERT_EQ(w.WaitUntilIdle(), 1);
+  std::lock_guard<std::mutex> lock(m);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), kFirst + kCount - 1);
+  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1], seen[i]) << "ran twice or out of order";
+}
+
 TEST(Worker, PostingWhileQuitIsPendingIsRefused) {
   Worker w;  // never started: the mailbox still answers
   EXPECT_EQ(w.Post(kWorkerQuit), 1);
