@@ -12,8 +12,8 @@
 
 #include "app/global_settings.h"
 #include "app/ids.h"
-#include "model/clip.h"
 #include "media/metafile.h"
+#include "model/clip.h"
 #include "model/clip_tables.h"
 #include "platform/surface.h"
 

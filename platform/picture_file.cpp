@@ -24,13 +24,20 @@ std::unique_ptr<Surface> ReadPictureFile(const std::string& path) {
 void DrawPicture(PageSurface& dest, Surface& picture, int x, int y, int w, int h) {
   if (!dest.Bits() || w <= 0 || h <= 0) return;
   SurfaceLock lock(&picture);
-  if (!lock) return;
-  QImage target(dest.Bits(), dest.Width(), dest.Height(), dest.BytePitch(), QImage::Format_ARGB32);
-  const QImage source(reinterpret_cast<const uchar*>(lock.pixels), lock.width, lock.height, lock.pixel_pitch * 4,
-                      QImage::Format_ARGB32);
-  QPainter painter(&target);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRect(x, y, w, h), source);
+  if (!lock || lock.width <= 0 || lock.height <= 0) return;
+  // A stretch copy of the colour bytes: the picture's alpha says how it mixes in a composition, not on the
+  // screen, so a JPEG (alpha 0) or a frame a master effect made transparent shows as it is made.
+  const int x0 = std::max(x, 0);
+  const int y0 = std::max(y, 0);
+  const int x1 = std::min(x + w, dest.Width());
+  const int y1 = std::min(y + h, dest.Height());
+  for (int ty = y0; ty < y1; ++ty) {
+    const std::uint32_t* src = lock.Row(static_cast<int>(static_cast<std::int64_t>(ty - y) * lock.height / h));
+    std::uint32_t* row = dest.Row(ty);
+    for (int tx = x0; tx < x1; ++tx) {
+      row[tx] = src[static_cast<std::int64_t>(tx - x) * lock.width / w] | 0xFF000000u;
+    }
+  }
 }
 
 void DrawSurfacePart(Surface& picture, const Rect& source, PageSurface& dest, const Rect& target) {

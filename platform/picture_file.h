@@ -14,7 +14,8 @@ namespace corvex {
 /// file's alpha; nullptr when the file is missing or damaged.
 std::unique_ptr<Surface> ReadPictureFile(const std::string& path);
 
-/// Copies `picture` stretched into `dest` at `x, y` with size `w × h`, blending by the picture's alpha.
+/// Copies the colours of `picture` stretched (nearest pixel) into `dest` at `x, y` with size `w × h`, opaque:
+/// the picture's alpha is not looked at.
 void DrawPicture(PageSurface& dest, Surface& picture, int x, int y, int w, int h);
 /// Copies the part `source` of `picture` stretched onto `target` of `dest`, all four bytes (no blending).
 void DrawSurfacePart(Surface& picture, const Rect& source, PageSurface& dest, const Rect& target);

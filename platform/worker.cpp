@@ -58,8 +58,8 @@ int Worker::WaitUntilIdle() {
   for (;;) {
     if (command_.load(std::memory_order_acquire) == kWorkerQuit) return 0;
     // Idle with an empty mailbox: a command posted but not yet taken would otherwise slip past.
-    if (!thread_.joinable() || (idle_.load(std::memory_order_acquire) != 0 &&
-                                command_.load(std::memory_order_acquire) == 0)) {
+    if (!thread_.joinable() ||
+        (idle_.load(std::memory_order_acquire) != 0 && command_.load(std::memory_order_acquire) == 0)) {
       return 1;
     }
     std::this_thread::sleep_for(kPollIdle);

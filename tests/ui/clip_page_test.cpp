@@ -230,5 +230,33 @@ TEST_F(ClipPageCommands, AddEffectButtonsOfferTheCatalogueOfTheirChain) {
   EXPECT_EQ(PageOf(*a)->ChildCount(), 2);  // both are shown on the clip's page
 }
 
+TEST_F(ClipPageCommands, TheCompositeViewShowsWhatTheMakeWritesEvenWhenItIsTransparent) {
+  test::TestEnv env;
+  RegisterRenderers();
+  test::FakeWindow window;
+  window.Resize(400, 300);
+  auto root = Clip::MakeRoot(&window, nullptr, nullptr, nullptr);
+  root->Hold();  // the test composes on its own thread
+  root->SetVideoFormat(kVideo160x120);
+  auto still = PlainClip("still", 0, 1000);
+  still->DeclareClipVariables(false);
+  auto picture = Surface::Create(4, 4);
+  FillRectangle(picture.get(), 0, 0, 4, 4, 0xFF3366CCu);
+  still->SetPicture(std::move(picture));
+  root->AddSubClip(std::move(still));
+  // A master Opacity of −1 leaves the made frame with alpha 0 and its colours.
+  auto fade = Factories().video_effect(kEffectOpacity, root.get(), nullptr, nullptr);
+  fade->Variables().SetKey(kVarOpacity, 0, -1.0);
+  root->AppendEffect(true, std::move(fade));
+  root->SetCurrentTime(0);
+  ComposeArrangement(*root, kComposeMake);
+  const std::uint32_t made = root->FrameBuffer(kFrameOutput)->PixelAt(80, 60);
+  EXPECT_EQ(made >> 24, 0u);
+  root->Layout(0, 0, 400, 300);
+  PageOf(*root)->Repaint();
+  EXPECT_EQ(window.Page().PixelAt(200, 150), made | 0xFF000000u);
+  root->Release();
+}
+
 }  // namespace
 }  // namespace corvex
