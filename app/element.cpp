@@ -249,7 +249,7 @@ bool Control::OnCommand(HostWindow* window, StringId command, int* out_flags) {
     }
     case kCmdChangePicture: {
       std::string path = s.SkinPicture(caption_);
-      if (AskFile(Text(kCmdChangePicture), "*.jpg;*.jpeg;*.bmp;*.png;*.gif", path, false) && !path.empty()) {
+      if (AskFile(Text(kCmdChangePicture), "*.png;*.jpg;*.gif;*.bmp;*.jpeg;", path, false) && !path.empty()) {
         s.SetSkinPicture(caption_, path);
         if (surface_manager_ && surface_manager_->LoadPicture(caption_, path)) skin_picture_ = caption_;
       }

@@ -45,7 +45,7 @@ PrefItem Path(StringId id) {
   PrefItem i;
   i.id = id;
   i.kind = PrefKind::kPath;
-  i.filter = "*.jpg;*.jpeg;*.bmp;*.png;*.gif;*.wmf;*.emf;*.ico;*.cur";
+  i.filter = "*.jpg;*.jpeg;*.bmp;*.png;*.gif;*.wmf;*.ico;*.cur";  // what the picture loader reads
   return i;
 }
 /// A skin group: a picture and, where the picture may be missing, the colours drawn instead.

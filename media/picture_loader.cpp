@@ -47,23 +47,32 @@ Rect Intersect(const Rect& a, const Rect& b) {
 }  // namespace
 
 namespace {
-/// JPEG files start with a start-of-image marker followed by another marker.
-bool StartsLikeJpeg(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+/// What a picture file's first bytes say it is, whatever its name.
+enum class PictureKind { kOther, kJpeg, kBitmap };
+
+PictureKind KindOf(const std::string& path) {
+  std::FILE* f = OpenRegularFile(path);
+  if (!f) return PictureKind::kOther;
   unsigned char head[3] = {};
   const bool read = std::fread(head, 1, 3, f) == 3;
   std::fclose(f);
-  return read && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+  if (!read) return PictureKind::kOther;
+  // A start-of-image marker followed by another marker; a bitmap file's "BM".
+  if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return PictureKind::kJpeg;
+  if (head[0] == 'B' && head[1] == 'M') return PictureKind::kBitmap;
+  return PictureKind::kOther;
 }
 }  // namespace
 
 std::unique_ptr<Surface> LoadPicture(const std::string& path) {
-  // JPEG is decoded by libjpeg alone (pixels with alpha 0, the decoder the whole program agrees on); the image
-  // library takes everything else first.
-  if (!StartsLikeJpeg(path)) {
-    if (auto picture = ReadPictureFile(path)) return picture;
+  // JPEG goes to libjpeg and bitmaps to our own decoder, by their content: both give pixels with alpha 0, the
+  // alpha the whole program agrees on for them. The image library takes everything else first.
+  switch (KindOf(path)) {
+    case PictureKind::kJpeg: return LoadJpegPicture(path);
+    case PictureKind::kBitmap: return ReadBitmapFile(path);
+    case PictureKind::kOther: break;
   }
+  if (auto picture = ReadPictureFile(path)) return picture;
   return LoadPictureByEnding(path);
 }
 

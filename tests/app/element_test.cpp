@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "app/global_settings.h"
+#include "app/preferences.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/test_env.h"
 
@@ -290,6 +291,25 @@ TEST_F(ControlTest, ColourCommandsStoreAndRemove) {
   c.OnCommand(&window, 558, &flags);
   EXPECT_EQ(Settings().SkinColour(342, 618), kNoColour);
   EXPECT_FALSE(c.OnCommand(&window, 12345, &flags));
+}
+
+TEST_F(ControlTest, ChangePictureOffersThePictureKindsThatLoad) {
+  Control c;
+  c.Attach(&root, app.Surfaces(), &app, 342, 342);
+  env.dialogs.Push(ScriptedAnswer::Cancel());
+  int flags = 0;
+  c.OnCommand(&window, 609, &flags);
+  ASSERT_FALSE(env.dialogs.Asked().empty());
+  EXPECT_EQ(env.dialogs.Asked().back().text, "*.png;*.jpg;*.gif;*.bmp;*.jpeg;");
+  // The skin picture items of the preferences offer no kind the picture loader cannot read.
+  const PrefItem tree = DefaultPreferences(9);
+  std::vector<const PrefItem*> stack{&tree};
+  while (!stack.empty()) {
+    const PrefItem* item = stack.back();
+    stack.pop_back();
+    EXPECT_EQ(item->filter.find(".emf"), std::string::npos) << item->id;
+    for (const PrefItem& child : item->items) stack.push_back(&child);
+  }
 }
 
 TEST_F(ControlTest, DroppedFileBecomesTheSkinPictureAndHelpTellsHowToKeepIt) {

@@ -145,5 +145,15 @@ TEST(DecodeJpeg, DataCutShortIsFinishedByTheLibrary) {
   EXPECT_EQ(picture.height, 64);
 }
 
+TEST(LoadPicture, JpegIsKnownByItsContentWhateverItsName) {
+  test::TestEnv env;
+  const Bytes jpeg = JpegFile(8, 8, JpegKind::kGrey, BlockSamples({{128}}));
+  for (const char* name : {"photo.jpg", "photo.jfif", "photo.png", "photo", "PHOTO.JPEG"}) {
+    auto picture = LoadPicture(WriteBytes(env.Path(name), jpeg));
+    ASSERT_NE(picture, nullptr) << name;
+    EXPECT_EQ(picture->PixelAt(3, 3), 0x00808080u) << name;  // libjpeg's pixels: alpha 0
+  }
+}
+
 }  // namespace
 }  // namespace corvex

@@ -61,8 +61,8 @@ TEST(LoadPicture, TheImageLibraryGoesFirstWhateverTheEnding) {
     ASSERT_NE(picture, nullptr) << name;
     EXPECT_EQ(picture->PixelAt(0, 0), 0xFF204060u) << name;
   }
-  // JPEG content is left to libjpeg alone: it comes out with alpha 0 like every decoded picture, and a JPEG
-  // under another ending is no picture at all.
+  // JPEG content is left to libjpeg alone: it comes out with alpha 0 like every decoded picture, under any
+  // ending.
   const std::string jpeg = WriteBytes(env.Path("red.jpg"), RedJpeg());
   auto first = LoadPicture(jpeg);
   auto second = LoadPictureByEnding(jpeg);
@@ -70,7 +70,9 @@ TEST(LoadPicture, TheImageLibraryGoesFirstWhateverTheEnding) {
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(first->PixelAt(3, 3), 0x00FF0000u);
   EXPECT_EQ(second->PixelAt(3, 3), 0x00FF0000u);
-  EXPECT_EQ(LoadPicture(WriteBytes(env.Path("red.png"), RedJpeg())), nullptr);
+  auto renamed = LoadPicture(WriteBytes(env.Path("red.png"), RedJpeg()));
+  ASSERT_NE(renamed, nullptr);
+  EXPECT_EQ(renamed->PixelAt(3, 3), 0x00FF0000u);
 }
 
 TEST(LoadPicture, UnknownOrGarbageFilesGiveNoPicture) {
@@ -116,9 +118,9 @@ TEST(LoadPictureByEnding, ANameThatIsOnlyTheEndingMatchesNothing) {
   EXPECT_EQ(LoadPictureByEnding(".jpg"), nullptr);
   EXPECT_EQ(LoadPictureByEnding(".bmp"), nullptr);
   EXPECT_NE(LoadPictureByEnding("./.jpg"), nullptr);
-  // JPEG content never goes to the image library, so the bare ending finds no reader there either.
-  EXPECT_EQ(LoadPicture(".jpg"), nullptr);
-  EXPECT_NE(LoadPicture(".bmp"), nullptr);  // the image library reads the bitmap by its contents
+  // By their contents both are still pictures.
+  EXPECT_NE(LoadPicture(".jpg"), nullptr);
+  EXPECT_NE(LoadPicture(".bmp"), nullptr);
 }
 
 TEST(RegisterPictureLoader, ThePictureTableLoadsThroughTheMediaLoader) {
