@@ -1,5 +1,6 @@
 #include "ui/grid_questions.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,11 @@ namespace corvex {
 
 int AskGridQuestion(TimeGrid& grid, StringId command) {
   if (command == kCmdBeatsPerMinute) {
-    const auto entered = AppDialogs().AskNumber(Text(kCmdBeatsPerMinute), Text(kCmdBeatsPerMinute),
-                                                grid.Settings().beats_per_minute, 10.0, 240.0);
+    // The dialog takes any number: the grid clamps it (5 becomes 10, 300 becomes 240), where a dialog
+    // limited to the range would refuse the one and cut the other short.
+    const auto entered =
+        AppDialogs().AskNumber(Text(kCmdBeatsPerMinute), Text(kCmdBeatsPerMinute), grid.Settings().beats_per_minute,
+                               -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
     return entered ? grid.SetTempo(*entered) : 0;
   }
   // Quantize modes are texts; the other settings are plain numbers.

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include <QApplication>
+#include <QDoubleSpinBox>
+#include <QInputDialog>
+#include <QTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -147,6 +153,26 @@ TEST_F(QtWindowTest, ClosingSendsDestroyOnceAndTheLoopEndsWithTheQuitCode) {
   EXPECT_EQ(destroys, 1);
   window->PostQuit(0);
   EXPECT_EQ(RunQtMessageLoop(*window), 0);  // already closed: returns at once
+}
+
+TEST(QtDialogs, ANumberTypedIsTakenAsTypedWhenTheRangeIsOpen) {
+  // What the grid asks for its tempo: any number, clamped by the grid afterwards.
+  QtDialogs dialogs;
+  for (const char* typed : {"5", "300", "120.5"}) {
+    QTimer::singleShot(0, [typed] {
+      auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      auto* box = dialog->findChild<QDoubleSpinBox*>();
+      ASSERT_NE(box, nullptr);
+      box->selectAll();
+      QTest::keyClicks(box, typed);
+      dialog->accept();
+    });
+    const auto v = dialogs.AskNumber("Beats Per Minute", "Beats Per Minute", 60, -std::numeric_limits<double>::max(),
+                                     std::numeric_limits<double>::max());
+    ASSERT_TRUE(v.has_value()) << typed;
+    EXPECT_DOUBLE_EQ(*v, std::stod(typed)) << typed;
+  }
 }
 
 TEST(QtDialogs, FileFiltersNameTheTitleThenAllFiles) {
