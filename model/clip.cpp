@@ -8,6 +8,7 @@
 #include "app/ids.h"
 #include "app/root_element.h"
 #include "app/time_math.h"
+#include "model/record_io.h"
 
 namespace corvex {
 
@@ -165,7 +166,8 @@ void Clip::PostPreview() {
 // Record fields
 
 std::string Clip::Name() const {
-  return ReadText(record_.name);
+  // Names are shown: older files hold them in the Western code page, the program writes UTF-8.
+  return RecordTextAsUtf8(ReadText(record_.name));
 }
 void Clip::SetName(const std::string& name) {
   StoreText(record_.name, name);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace corvex {
 
@@ -30,6 +32,10 @@ bool ReadBytes(std::FILE* file, void* buffer, std::size_t size);
 bool WriteBytes(std::FILE* file, const void* buffer, std::size_t size);
 /// Moves the read position forward by `count` bytes; false when the file ends first.
 bool SkipBytes(std::FILE* file, std::uint64_t count);
+/// A text field of a record as UTF-8: taken as it is when it is valid UTF-8 (what the program writes), else
+/// as Windows-1252 (what older project files hold) and converted.
+std::string RecordTextAsUtf8(std::string_view bytes);
+
 /// Bytes between the read position and the end of the file, or −1 when the file cannot tell (a pipe).
 /// Loading code checks counts from the file against this before it trusts them.
 long long BytesLeft(std::FILE* file);

@@ -63,6 +63,25 @@ TEST(Clip, ContainerPicturesAreMadeAtItsFormatOnlyWhenAskedFor) {
   EXPECT_FALSE(plain.MakeFrameBuffer(kFrameOutput));  // only arrangements have them
 }
 
+TEST(Clip, NamesAreUtf8AndOlderWesternBytesAreConverted) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+  };
+  for (const Case c : {Case{"W\xC3\xB6rld", "W\xC3\xB6rld"},   // UTF-8 as the program writes it
+                       Case{"W\xF6rld", "W\xC3\xB6rld"},          // ö in the Western code page
+                       Case{"\x80 5", "\xE2\x82\xAC 5"},          // € at 0x80 of that code page
+                       Case{"caf\xE9 \x93x\x94", "caf\xC3\xA9 \xE2\x80\x9Cx\xE2\x80\x9D"},
+                       Case{"plain", "plain"}}) {
+    Clip clip;
+    std::memcpy(clip.Record().name, c.stored, std::strlen(c.stored) + 1);
+    EXPECT_EQ(clip.Name(), c.shown) << c.stored;
+  }
+  Clip written;
+  written.SetName("W\xC3\xB6rld");
+  EXPECT_STREQ(written.Record().name, "W\xC3\xB6rld");  // written as UTF-8
+}
+
 TEST(Clip, ActiveSpanIncludesBothEnds) {
   auto c = PlainClip("a", 1000, 500);
   struct Case {
