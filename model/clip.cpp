@@ -9,6 +9,7 @@
 #include "app/root_element.h"
 #include "app/time_math.h"
 #include "model/record_io.h"
+#include "platform/page_surface.h"
 
 namespace corvex {
 
@@ -74,8 +75,8 @@ std::unique_ptr<Clip> Clip::MakeRootContainer(HostWindow* window, SurfaceManager
   clip->is_root_ = true;
   clip->window_ = window;
   clip->InitContainer(surfaces, application);
-  // The workspace is the window's; a root without one (a headless command) needs none.
-  if (window) clip->workspace_ = Surface::Create(kWorkspaceWidth, kWorkspaceHeight);
+  // The window's root has its workspace from the start; a headless root makes it only when asked.
+  if (window) clip->GetWorkspaceSurface();
   clip->worker_ = std::make_unique<Worker>();
   Clip* self = clip.get();
   clip->worker_->Start([self](int command, void*) { return self->RunWorkerCommand(command); }, self);
@@ -124,6 +125,17 @@ int Clip::RunWorkerCommand(int command) {
 
 // ---------------------------------------------------------------------------------------------------------
 // Holding the worker
+
+PageSurface* Clip::GetWorkspaceSurface() {
+  Clip* root = RootClip();
+  if (!root->is_root_) return nullptr;
+  if (!root->workspace_) {
+    auto workspace = std::make_unique<PageSurface>();
+    if (!workspace->Resize(kWorkspaceWidth, kWorkspaceHeight)) return nullptr;
+    root->workspace_ = std::move(workspace);
+  }
+  return root->workspace_.get();
+}
 
 Clip* Clip::RootClip() {
   Clip* c = this;

@@ -83,7 +83,9 @@ class Clip : public TimedObject {
   int SetRange(std::int32_t start, std::int32_t length) override;
   int SetStart(std::int32_t t) override;
   int SetLength(std::int32_t length) override;
-  PageSurface* GetWorkspaceSurface() override { return nullptr; }
+  /// The root's workspace, 1,024 × 768 pixels (made at the first call when the root has no window); the
+  /// root's for any clip below it; nullptr when it cannot be made.
+  PageSurface* GetWorkspaceSurface() override;
 
   // TimedObject operations.
   int SetOffset(std::int32_t o) override;
@@ -280,7 +282,7 @@ class Clip : public TimedObject {
   // Root clip only.
   bool is_root_ = false;
   std::unique_ptr<Worker> worker_;
-  std::unique_ptr<Surface> workspace_;
+  std::unique_ptr<PageSurface> workspace_;
 };
 
 }  // namespace corvex

@@ -82,6 +82,19 @@ TEST(Clip, NamesAreUtf8AndOlderWesternBytesAreConverted) {
   EXPECT_STREQ(written.Record().name, "W\xC3\xB6rld");  // written as UTF-8
 }
 
+TEST(Clip, TheRootHoldsTheWorkspaceForEveryClipBelowIt) {
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(test::SubArrangement("sub"));
+  root->SubClip(0)->AddSubClip(PlainClip("deep", 0, 100));
+  PageSurface* workspace = root->GetWorkspaceSurface();
+  ASSERT_NE(workspace, nullptr);
+  EXPECT_EQ(workspace->Width(), 1024);
+  EXPECT_EQ(workspace->Height(), 768);
+  EXPECT_EQ(root->SubClip(0)->SubClip(0)->GetWorkspaceSurface(), workspace);
+  Clip alone;
+  EXPECT_EQ(alone.GetWorkspaceSurface(), nullptr);  // a clip outside a project has none
+}
+
 TEST(Clip, ActiveSpanIncludesBothEnds) {
   auto c = PlainClip("a", 1000, 500);
   struct Case {
