@@ -24,9 +24,12 @@ std::string DefaultSkinPicture(StringId picture) {
   return FileExists(path) ? path : std::string();
 }
 
-void StartRoot(HostWindow* window, SurfaceManager* surfaces, const std::function<void(StringId)>& report) {
+void LoadRootSettings() {
   // Texts and preferences come first, so that the start-up lines from here on are in the user's language.
   Settings().LoadDefaults();
+}
+
+void StartRoot(HostWindow* window, SurfaceManager* surfaces, const std::function<void(StringId)>& report) {
   for (StringId step : {kTextInitializingRootClip, kTextInitializingWorker, kTextLoadingSkin}) report(step);
   for (StringId picture : kSkinPictures) {
     report(picture);
@@ -46,6 +49,7 @@ RootElement::RootElement(HostWindow* window, SurfaceManager* surfaces, Applicati
   valid_ = true;
   caption_ = kHelpUseF1;
   help_ = kCmdHelpHome;
+  LoadRootSettings();
   StartRoot(window, surfaces, report);
 }
 

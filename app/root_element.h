@@ -34,8 +34,11 @@ class RootElement : public Panel {
 /// background), or an empty text when there is none.
 std::string DefaultSkinPicture(StringId picture);
 
-/// The start-up steps every root goes through: texts and preferences, then the skin pictures, then the
-/// window's timer. Reports each step.
+/// The first start-up step of every root: the texts and the stored preferences. It comes before the root's
+/// controls are attached, so that they find the skin pictures stored for them.
+void LoadRootSettings();
+/// The start-up steps every root goes through after LoadRootSettings: the skin pictures, then the window's
+/// timer. Reports each step.
 void StartRoot(HostWindow* window, SurfaceManager* surfaces, const std::function<void(StringId)>& report);
 
 }  // namespace corvex

@@ -85,8 +85,10 @@ std::unique_ptr<Clip> Clip::MakeRootContainer(HostWindow* window, SurfaceManager
 
 std::unique_ptr<Clip> Clip::MakeRoot(HostWindow* window, SurfaceManager* surfaces, Application* application,
                                      const std::function<void(StringId)>& report) {
+  // Texts and preferences before the page's controls are attached (they read their skin pictures from
+  // them), then the skin pictures and the window's timer.
+  LoadRootSettings();
   auto clip = MakeRootContainer(window, surfaces, application);
-  // Texts, preferences, skin pictures and the window's timer.
   StartRoot(
       window, surfaces, report ? report : [](StringId) {});
   return clip;

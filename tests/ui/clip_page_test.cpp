@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/application.h"
+#include "app/global_settings.h"
+#include "app/surface_manager.h"
 #include "media/generators.h"
 #include "render/compositor.h"
 #include "render/registry.h"
@@ -256,6 +259,22 @@ TEST_F(ClipPageCommands, TheCompositeViewShowsWhatTheMakeWritesEvenWhenItIsTrans
   PageOf(*root)->Repaint();
   EXPECT_EQ(window.Page().PixelAt(200, 150), made | 0xFF000000u);
   root->Release();
+}
+
+TEST_F(ClipPageCommands, AButtonsStoredSkinPictureIsThereAfterARestart) {
+  test::TestEnv env;
+  const std::string picture_path = env.Path("apply.bmp");
+  auto picture = Surface::Create(3, 2);
+  ASSERT_TRUE(SaveSurfaceAsBmp(picture.get(), picture_path));
+  RegisterRenderers();
+  ASSERT_TRUE(env.Settings().SetSkinPicture(kCmdApply, picture_path));
+  env.Settings().WritePreferences(true);
+  env.Restart();  // a new run: the stored preferences are not read yet
+  test::FakeWindow window;
+  Application app(&window, SurfaceManager::Create, 0x409);
+  auto root = Clip::MakeRoot(&window, app.Surfaces(), &app, nullptr);
+  EXPECT_TRUE(app.Surfaces()->HasPicture(kCmdApply));
+  EXPECT_EQ(env.Settings().SkinPicture(kCmdApply), picture_path);
 }
 
 }  // namespace
