@@ -1,7 +1,10 @@
 #include "app/application.h"
 
+#include <utility>
+
 #include "app/global_settings.h"
 #include "platform/page_painter.h"
+#include "platform/picture_file.h"
 
 namespace corvex {
 
@@ -52,10 +55,17 @@ void Application::ShowStartupMessage(StringId id) {
   {
     PagePainter painter(page);
     if (!painter.IsActive()) return;
-    const int band_top = client.bottom - kStartupBandHeight < client.top ? client.top : client.bottom - kStartupBandHeight;
+    const int band_top =
+        client.bottom - kStartupBandHeight < client.top ? client.top : client.bottom - kStartupBandHeight;
     const Rect band{client.left, band_top, client.right, client.bottom};
     painter.FillRect(band, palette::kBlack);
     painter.DrawText(Rect{band.left + 12, band.top, band.right - 12, band.bottom}, Text(id), palette::kLightGrey);
+  }
+  // The logo at the top right and the title below it, once the picture table holds them.
+  for (const auto& [key, place] :
+       {std::pair{kBuiltInLogoKey, LogoRect(client)}, std::pair{kBuiltInTitleKey, TitleRect(client)}}) {
+    Surface* picture = surfaces_ ? surfaces_->Picture(key) : nullptr;
+    if (picture && !place.IsEmpty()) DrawPicture(page, *picture, place.left, place.top, place.Width(), place.Height());
   }
   app_window_->UpdateNow();
 }

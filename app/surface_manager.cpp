@@ -1,5 +1,7 @@
 #include "app/surface_manager.h"
 
+#include <algorithm>
+
 #include "app/ids.h"
 #include "platform/picture_file.h"
 
@@ -49,6 +51,25 @@ bool SurfaceManager::SetPicture(int key, std::unique_ptr<Surface> picture) {
   }
   pictures_[key] = std::move(picture);
   return true;
+}
+
+namespace {
+Rect Intersect(const Rect& a, const Rect& b) {
+  return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+}
+}  // namespace
+
+Rect LogoRect(const Rect& client) {
+  return Intersect(Rect{client.right - 70, client.top, client.right, client.top + 64}, client);
+}
+
+Rect TitleRect(const Rect& client) {
+  const int inset = client.Width() / 6;
+  const int left = client.left + inset;
+  const int right = client.right - inset;
+  const int top = client.top + 64;
+  return Intersect(Rect{left, top, right, top + (right - left) * 396 / 1800}, client);
 }
 
 }  // namespace corvex

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/string_table.h"
+#include "platform/geometry.h"
 #include "platform/surface.h"
 
 namespace corvex {
@@ -50,5 +51,15 @@ class SurfaceManager {
 
 /// Makes the surface manager for the program; tests swap in one that fails.
 using SurfaceManagerFactory = std::function<std::unique_ptr<SurfaceManager>(const StartupReporter&)>;
+
+/// Keys of the built-in pictures in the picture table.
+inline constexpr int kBuiltInLogoKey = -2;
+inline constexpr int kBuiltInTitleKey = -3;
+/// Where the logo is drawn at start-up: 70 pixels wide at the client area's right edge, 64 high from its top,
+/// cut to the client area.
+Rect LogoRect(const Rect& client);
+/// Where the title is drawn at start-up: a sixth of the client width in from the left and right edges, 64
+/// pixels below the top, its height the width × 396 / 1800; cut to the client area.
+Rect TitleRect(const Rect& client);
 
 }  // namespace corvex

@@ -39,11 +39,6 @@ bool WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
   return WriteFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).ok;
 }
 
-Rect Intersect(const Rect& a, const Rect& b) {
-  return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-              std::min(a.bottom, b.bottom)};
-}
-
 }  // namespace
 
 namespace {
@@ -105,18 +100,6 @@ bool LoadBuiltInPictures(SurfaceManager& pictures) {
     }
   }
   return all;
-}
-
-Rect LogoRect(const Rect& client) {
-  return Intersect(Rect{client.right - 70, client.top, client.right, client.top + 64}, client);
-}
-
-Rect TitleRect(const Rect& client) {
-  const int inset = client.Width() / 6;
-  const int left = client.left + inset;
-  const int right = client.right - inset;
-  const int top = client.top + 64;
-  return Intersect(Rect{left, top, right, top + (right - left) * 396 / 1800}, client);
 }
 
 }  // namespace corvex

@@ -12,9 +12,6 @@
 
 namespace corvex {
 
-/// Keys of the built-in pictures in the picture table.
-inline constexpr int kBuiltInLogoKey = -2;
-inline constexpr int kBuiltInTitleKey = -3;
 /// The file the built-in pictures pass through on their way into the table, in the temporary folder.
 inline constexpr const char kBuiltInPictureFile[] = "tmp048f7.jpg";
 
@@ -36,12 +33,5 @@ bool LoadBuiltInPictures(SurfaceManager& pictures);
 
 /// The bytes of a built-in picture (a JPEG file) by key; empty for other keys.
 std::span<const std::uint8_t> BuiltInPictureBytes(int key);
-
-/// Where the logo is drawn at start-up: 70 pixels wide at the client area's right edge, 64 high from its top,
-/// cut to the client area.
-Rect LogoRect(const Rect& client);
-/// Where the title is drawn at start-up: a sixth of the client width in from the left and right edges, 64
-/// pixels below the top, its height the width × 396 / 1800; cut to the client area.
-Rect TitleRect(const Rect& client);
 
 }  // namespace corvex

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/surface.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/test_env.h"
 
@@ -34,6 +35,30 @@ TEST_F(AppTest, StartupLinesInOrderDrawnIntoTheBottomBand) {
   EXPECT_TRUE(text_drawn);
   EXPECT_EQ(window.UserData(), app.get());
   EXPECT_EQ(window.timers.at(1), 500);
+}
+
+TEST(AppStartup, TheLogoAndTheTitleAreDrawnWithTheStartupLines) {
+  test::TestEnv env;
+  test::FakeWindow window{640, 480};
+  window.Page().Fill(0xFFFFFFFFu);
+  // The picture table gets the two built-in pictures as it starts, as the program's loads them.
+  const SurfaceManagerFactory with_pictures = [](const StartupReporter& report) {
+    auto table = SurfaceManager::Create(report);
+    auto logo = Surface::Create(2, 2);
+    FillRectangle(logo.get(), 0, 0, 2, 2, 0x00123456u);  // a JPEG's alpha 0: drawn all the same
+    table->SetPicture(kBuiltInLogoKey, std::move(logo));
+    auto title = Surface::Create(2, 2);
+    FillRectangle(title.get(), 0, 0, 2, 2, 0x00654321u);
+    table->SetPicture(kBuiltInTitleKey, std::move(title));
+    return table;
+  };
+  Application app(&window, with_pictures, 0x409);
+  const Rect client{0, 0, 640, 480};
+  const Rect logo = LogoRect(client);
+  const Rect title = TitleRect(client);
+  EXPECT_EQ(window.Page().PixelAt(logo.left + 1, logo.top + 1), 0xFF123456u);
+  EXPECT_EQ(window.Page().PixelAt(title.left + 1, title.top + 1), 0xFF654321u);
+  EXPECT_EQ(window.Page().PixelAt(5, 5), 0xFFFFFFFFu);  // the rest stays as it was
 }
 
 TEST(AppStartup, LowWindowDrawsTheBandFromTheTop) {
