@@ -4,6 +4,7 @@
 
 #include "platform/page_surface.h"
 #include "platform/surface.h"
+#include "tests/support/surface_builders.h"
 
 namespace corvex {
 namespace {
@@ -28,11 +29,7 @@ TEST(PictureFile, TileAndPartDrawing) {
 
 TEST(PictureFile, PicturesAreDrawnAsTheirColoursWhateverTheirAlpha) {
   // A JPEG has alpha 0 and a frame a master effect faded may too: on the page they show as made.
-  auto picture = Surface::Create(2, 2);
-  picture->Row(0)[0] = 0x00102030u;
-  picture->Row(0)[1] = 0x80405060u;
-  picture->Row(1)[0] = 0xFF708090u;
-  picture->Row(1)[1] = 0x00A0B0C0u;
+  auto picture = test::SurfaceOf(2, 2, {0x00102030u, 0x80405060u, 0xFF708090u, 0x00A0B0C0u});
   PageSurface page;
   page.Resize(6, 6);
   for (int y = 0; y < 6; ++y) {
