@@ -21,6 +21,7 @@ add_custom_target(install_files ALL DEPENDS ${install_files_written})
 
 install(TARGETS corvex RUNTIME DESTINATION ${CORVEX_PROGRAM_DIR})
 install(FILES ${CORVEX_INSTALL_FILES}/installed DESTINATION ${CORVEX_PROGRAM_DIR})
+install(FILES app/skin/corvex.jpg app/skin/corvexpat.jpg app/skin/corvexhelp.jpg DESTINATION ${CORVEX_PROGRAM_DIR})
 foreach(lang 7 9)
   install(FILES app/lang/${lang}/default.skn DESTINATION ${CORVEX_PROGRAM_DIR}/${lang})
 endforeach()
