@@ -35,6 +35,7 @@ void Worker::Loop() {
     int command = 0;
     while ((command = command_.load(std::memory_order_acquire)) == 0) std::this_thread::sleep_for(kPollCommand);
     idle_.store(0, std::memory_order_release);
+    if (before_take_) before_take_();
     // Take the command and empty the mailbox in one step: a command posted meanwhile is the one taken, and
     // runs once; a quit stays in the mailbox for everyone to see.
     command = command_.exchange(0, std::memory_order_acq_rel);

@@ -39,11 +39,15 @@ class Worker {
   bool Running() const { return thread_.joinable(); }
   bool Idle() const { return idle_.load(std::memory_order_acquire) != 0; }
   int PendingCommand() const { return command_.load(std::memory_order_acquire); }
+  /// Runs `hook` on the worker thread after it saw a command and before it takes it: tests post there to
+  /// meet the moment a command arrives while another is being taken. Set before Start.
+  void SetBeforeTakeForTesting(std::function<void()> hook) { before_take_ = std::move(hook); }
 
  private:
   void Loop();
 
   Callback callback_;
+  std::function<void()> before_take_;
   void* context_ = nullptr;
   std::atomic<int> command_{0};
   std::atomic<int> idle_{1};

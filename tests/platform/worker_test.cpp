@@ -57,6 +57,29 @@ TEST(Worker, ASecondPostBeforeTheThreadWakesReplacesTheFirst) {
   EXPECT_EQ(last.load(), 5);
 }
 
+TEST(Worker, ACommandPostedWhileAnotherIsTakenRunsOnce) {
+  std::mutex m;
+  std::vector<int> seen;
+  Worker w;
+  std::atomic<bool> posted{false};
+  // The moment between seeing command 3 and taking it: command 4 arrives.
+  w.SetBeforeTakeForTesting([&] {
+    if (!posted.exchange(true)) w.Post(4);
+  });
+  ASSERT_TRUE(w.Start(
+      [&](int command, void*) {
+        std::lock_guard<std::mutex> lock(m);
+        seen.push_back(command);
+        return 1;
+      },
+      nullptr));
+  w.Post(3);
+  ASSERT_EQ(w.WaitUntilIdle(), 1);
+  std::lock_guard<std::mutex> lock(m);
+  EXPECT_EQ(seen, std::vector<int>{4});  // the newer command replaced the older one and ran once
+  EXPECT_EQ(w.PendingCommand(), 0);
+}
+
 TEST(Worker, EveryPostedCommandRunsAtMostOnceAndTheLastOneRuns) {
   // Commands posted while the worker takes one must neither run twice nor stay behind.
   std::mutex m;
