@@ -94,6 +94,8 @@ Point RotatorMarkerCentre(const Rect& r, double centre_x, double centre_y);
 class MirrorEffect : public Effect {
  public:
   using Effect::Effect;
+  /// Swaps the area's columns end for end ("Left Side Right") or its rows ("Up Side Down"), in place.
+  int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) override;
 };
 
 /// "Square Root": magnifies one side of the area and compresses the other.
@@ -138,6 +140,8 @@ class BubbleEffect : public KeyColourEffect {
 class SinkShadowEffect : public Effect {
  public:
   using Effect::Effect;
+  /// Darkens the area's top rows and left columns, black at the edge and fading over the shadow's width.
+  int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) override;
 };
 
 /// "Frame Style 1": a shaded frame in a colour of its own.

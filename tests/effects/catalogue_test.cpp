@@ -141,8 +141,6 @@ TEST(EffectCatalogue, TheTypesNotYetWrittenAreExactlyThese) {
   std::cout << unfinished.size() << " effect types not yet written:\n";
   for (StringId type : unfinished) std::cout << "  " << type << " " << Text(type) << "\n";
   const std::vector<StringId> expected = {
-      // Basic effects.
-      kEffectLeftSideRight, kEffectUpSideDown,
       // Key effects.
       kEffectRgbKey, kEffectRgbKeyInverted, kEffectChromaKey, kEffectChromaKeyInverted, kEffectRedKey,
       kEffectRedKeyInverted, kEffectGreenKey, kEffectGreenKeyInverted, kEffectBlueKey, kEffectBlueKeyInverted,
@@ -158,7 +156,7 @@ TEST(EffectCatalogue, TheTypesNotYetWrittenAreExactlyThese) {
       kEffectCircleOutside, kEffectOvalInside, kEffectOvalOutside,
       // Patterns, others and frames.
       kEffectBlendLoopHorizontal, kEffectBlendLoopVertical, kEffectRotateX, kEffectRotateY, kEffectWipe, kEffectRotator,
-      kEffectSquareRoot, kEffectBubble, kEffectTopLeftSinkShadow, kEffectFrameStyle1,
+      kEffectSquareRoot, kEffectBubble, kEffectFrameStyle1,
       // The audio chain.
       kEffectVolumePan};
   EXPECT_EQ(unfinished, expected);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "app/ids.h"
 #include "effects/catalogue.h"
 #include "platform/page_painter.h"
+#include "tests/support/surface_builders.h"
 #include "tests/support/test_env.h"
 
 namespace corvex {
@@ -60,6 +64,46 @@ TEST(RotatorMarker, ThreeDiscsOnlyForTheRotator) {
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < 80; ++x) ASSERT_EQ(page.PixelAt(x, y), back) << x << "," << y;
   }
+}
+
+/// Runs a video effect of `type` on a copy of `pixels` (rows of `width`) over the area; the result's pixels.
+std::vector<std::uint32_t> RunEffect(StringId type, int width, const std::vector<std::uint32_t>& pixels, const Rect& area,
+                               double shadow = 0) {
+  auto made = CreateVideoEffect(type, nullptr, nullptr, nullptr);
+  auto& effect = dynamic_cast<Effect&>(*made);
+  if (type == kEffectTopLeftSinkShadow) effect.Variables().SetKey(kVarShadowSize, 0, shadow);
+  auto source = test::SurfaceOf(width, pixels);
+  auto destination = test::SurfaceOf(width, pixels);
+  EXPECT_EQ(effect.Process(source.get(), destination.get(), area.left, area.top, area.right, area.bottom), 1);
+  return test::PixelsOf(*destination);
+}
+
+TEST(Mirrors, SwapColumnsOrRowsInsideTheAreaOnly) {
+  // 5 × 3; the area leaves out the first column and the last row.
+  const std::vector<std::uint32_t> picture = {1, 2, 3, 4, 5,  //
+                                              6, 7, 8, 9, 10,  //
+                                              11, 12, 13, 14, 15};
+  EXPECT_EQ(RunEffect(kEffectLeftSideRight, 5, picture, Rect{1, 0, 5, 2}),
+            (std::vector<std::uint32_t>{1, 5, 4, 3, 2, 6, 10, 9, 8, 7, 11, 12, 13, 14, 15}));
+  // An odd width keeps the middle column; twice restores the picture.
+  const auto once = RunEffect(kEffectLeftSideRight, 5, picture, Rect{0, 0, 5, 3});
+  EXPECT_EQ(once[2], 3u);
+  EXPECT_EQ(RunEffect(kEffectLeftSideRight, 5, once, Rect{0, 0, 5, 3}), picture);
+  EXPECT_EQ(RunEffect(kEffectUpSideDown, 5, picture, Rect{1, 0, 4, 3}),
+            (std::vector<std::uint32_t>{1, 12, 13, 14, 5, 6, 7, 8, 9, 10, 11, 2, 3, 4, 15}));
+}
+
+TEST(SinkShadow, DarkensTopRowsAndLeftColumnsFadingOverItsWidth) {
+  // 4 × 3 of one colour; n = trunc((4 + 3) × 0.3) = 2: band 0 black, band 1 at 128/256; alpha stays.
+  const std::vector<std::uint32_t> picture(12, 0x80C86432u);
+  const std::uint32_t b = 0x80000000u;
+  const std::uint32_t h = 0x80643219u;  // each channel × 128 >> 8
+  const std::uint32_t c = 0x80C86432u;
+  EXPECT_EQ(RunEffect(kEffectTopLeftSinkShadow, 4, picture, Rect{0, 0, 4, 3}, 0.3),
+            (std::vector<std::uint32_t>{b, b, b, b,  //
+                                        b, h, h, h,  //
+                                        b, h, c, c}));
+  EXPECT_EQ(RunEffect(kEffectTopLeftSinkShadow, 4, picture, Rect{0, 0, 4, 3}, 0.1), picture);  // n = 0: unchanged
 }
 
 }  // namespace
