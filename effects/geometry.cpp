@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "app/ids.h"
@@ -63,6 +64,94 @@ int SinkShadowEffect::Process(Surface*, Surface* destination, int left, int top,
     }
     if (i < block.width) {
       for (int y = i + 1; y < block.height; ++y) block.Row(y)[i] = Darkened(block.Row(y)[i], q);
+    }
+  }
+  return 1;
+}
+
+int WipeEffect::Process(Surface*, Surface* destination, int left, int top, int right, int bottom) {
+  const int w = right - left;
+  const int h = bottom - top;
+  if (w <= 0 || h <= 0) return 1;  // no area: the divisions below would have nothing to divide by
+  const double phi = -GetValue(kVarWipeAngle) * std::numbers::pi / 180.0;
+  const double sn = std::sin(phi);
+  const double cs = std::cos(phi);
+  const double k = std::max(64.0 * (1.0 - GetValue(kVarSmoothing)), 0.0);
+  const double progress = GetValue(kVarProgress);
+  const std::int64_t cx = left + w / 2 + static_cast<std::int64_t>(std::trunc(w * cs * progress));
+  const std::int64_t cy = top + h / 2 + static_cast<std::int64_t>(std::trunc(progress * (h * sn)));
+  SurfaceLock lock(destination);
+  if (!lock) return 0;
+  const PixelBlock block = AreaOf(lock, left, top, right, bottom);
+  if (block.IsEmpty()) return 1;
+  const int x0 = std::max(left, 0);
+  const int y0 = std::max(top, 0);
+  for (int r = 0; r < block.height; ++r) {
+    const int y = y0 + r;
+    const double row_part = sn * k * static_cast<double>(cy - y) * 2 / h;
+    std::uint32_t* row = block.Row(r);
+    for (int c = 0; c < block.width; ++c) {
+      const int x = x0 + c;
+      const double t = row_part + k * cs * static_cast<double>(cx - x) * 2 / w;
+      const auto a = static_cast<std::uint32_t>(ChannelByte(t));
+      if (a < (row[c] >> 24)) row[c] = (row[c] & 0x00FFFFFFu) | (a << 24);
+    }
+  }
+  return 1;
+}
+
+namespace {
+/// The blend of the loops: blue, green and red (p2·q + p1·(255 − q)) >> 8, the alpha of p1.
+inline std::uint32_t LoopBlend(std::uint32_t p1, std::uint32_t p2, std::uint32_t q) {
+  const std::uint32_t nq = 255 - q;
+  const std::uint32_t rb = (((p2 & 0x00FF00FFu) * q + (p1 & 0x00FF00FFu) * nq) >> 8) & 0x00FF00FFu;
+  const std::uint32_t g = (((p2 & 0x0000FF00u) * q + (p1 & 0x0000FF00u) * nq) >> 8) & 0x0000FF00u;
+  return (p1 & 0xFF000000u) | rb | g;
+}
+
+/// The two source positions and the weight of position `at` along an area of `begin` … `end`.
+struct LoopStep {
+  int first;
+  int second;
+  std::uint32_t weight;
+};
+inline LoopStep LoopStepAt(int at, int begin, int end, std::int64_t offset) {
+  const std::int64_t length = end - begin;
+  const std::int64_t mid = (static_cast<std::int64_t>(begin) + end) / 2;
+  const std::int64_t half = length / 2;
+  const auto first = static_cast<int>(begin + (offset + at) % length);
+  const auto second = static_cast<int>(begin + (offset + at + half) % length);
+  const std::int64_t q = std::clamp<std::int64_t>(std::abs(mid - first) * 255 / half, 0, 255);
+  return LoopStep{first, second, static_cast<std::uint32_t>(q)};
+}
+}  // namespace
+
+int BlendLoopEffect::Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) {
+  const bool horizontal = Type() == kEffectBlendLoopHorizontal;
+  const int length = horizontal ? right - left : bottom - top;
+  // Fewer than two pixels along the loop leave no half to blend with: the area stays as it is.
+  if (length < 2 || right <= left || bottom <= top) return 1;
+  const double span = length * GetValue(kVarPatternDisplacement);
+  const std::int64_t offset = std::isfinite(span) ? static_cast<std::int64_t>(std::trunc(span)) : 0;
+  SurfaceLock src(source);
+  if (!src) return 0;
+  SurfaceLock dst(destination);
+  if (!dst) return 0;
+  if (left < 0 || top < 0 || right > src.width || bottom > src.height || right > dst.width || bottom > dst.height) {
+    return 1;
+  }
+  if (horizontal) {
+    for (int x = left; x < right; ++x) {
+      const LoopStep s = LoopStepAt(x, left, right, offset);
+      for (int y = top; y < bottom; ++y) dst.Row(y)[x] = LoopBlend(src.Row(y)[s.first], src.Row(y)[s.second], s.weight);
+    }
+  } else {
+    for (int y = top; y < bottom; ++y) {
+      const LoopStep s = LoopStepAt(y, top, bottom, offset);
+      const std::uint32_t* row1 = src.Row(s.first);
+      const std::uint32_t* row2 = src.Row(s.second);
+      std::uint32_t* out = dst.Row(y);
+      for (int x = left; x < right; ++x) out[x] = LoopBlend(row1[x], row2[x], s.weight);
     }
   }
   return 1;

@@ -116,12 +116,17 @@ class RotatorEffect : public Effect {
 class WipeEffect : public Effect {
  public:
   using Effect::Effect;
+  /// Lowers the area's alpha behind a straight soft edge that the progress moves across it.
+  int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) override;
 };
 
 /// "Blend Loop Horizontal" and "Blend Loop Vertical": the area scrolled around with blended seams.
 class BlendLoopEffect : public Effect {
  public:
   using Effect::Effect;
+  /// Shifts the area along its width (Horizontal) or height (Vertical) by the displacement, blended with a
+  /// copy shifted by half the area so the seam does not show.
+  int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) override;
 };
 
 /// "Rotate X" and "Rotate Y": rows (columns) scrolled as on a turning drum.

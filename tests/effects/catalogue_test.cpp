@@ -155,8 +155,7 @@ TEST(EffectCatalogue, TheTypesNotYetWrittenAreExactlyThese) {
       kEffectAdjustBrightnessKeyInverted, kEffectRectangleInside, kEffectRectangleOutside, kEffectCircleInside,
       kEffectCircleOutside, kEffectOvalInside, kEffectOvalOutside,
       // Patterns, others and frames.
-      kEffectBlendLoopHorizontal, kEffectBlendLoopVertical, kEffectRotateX, kEffectRotateY, kEffectWipe, kEffectRotator,
-      kEffectSquareRoot, kEffectBubble, kEffectFrameStyle1,
+      kEffectRotateX, kEffectRotateY, kEffectRotator, kEffectSquareRoot, kEffectBubble, kEffectFrameStyle1,
       // The audio chain.
       kEffectVolumePan};
   EXPECT_EQ(unfinished, expected);
@@ -178,6 +177,15 @@ TEST(EffectCatalogue, FinishedTypesChangeTheirInputAndTheOthersLeaveIt) {
       for (const VariableDecl& d : group) {
         if (d.kind != kVarHeading) made->Variables().SetKey(d.key, 0, d.minimum + 0.75 * (d.maximum - d.minimum));
       }
+    }
+    // Where three quarters up the range happens to leave this small picture as it is, a value that does not.
+    struct Override {
+      StringId type;
+      StringId variable;
+      double value;
+    };
+    for (const Override o : {Override{kEffectWipe, kVarProgress, -0.5}}) {
+      if (o.type == entry.type) made->Variables().SetKey(o.variable, 0, o.value);
     }
     auto& effect = dynamic_cast<Effect&>(*made);
     const bool done = entry.state == EffectState::kDone;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "app/ids.h"
@@ -68,10 +70,10 @@ TEST(RotatorMarker, ThreeDiscsOnlyForTheRotator) {
 
 /// Runs a video effect of `type` on a copy of `pixels` (rows of `width`) over the area; the result's pixels.
 std::vector<std::uint32_t> RunEffect(StringId type, int width, const std::vector<std::uint32_t>& pixels, const Rect& area,
-                               double shadow = 0) {
+                                     std::initializer_list<std::pair<StringId, double>> values = {}) {
   auto made = CreateVideoEffect(type, nullptr, nullptr, nullptr);
   auto& effect = dynamic_cast<Effect&>(*made);
-  if (type == kEffectTopLeftSinkShadow) effect.Variables().SetKey(kVarShadowSize, 0, shadow);
+  for (const auto& [id, value] : values) effect.Variables().SetKey(id, 0, value);
   auto source = test::SurfaceOf(width, pixels);
   auto destination = test::SurfaceOf(width, pixels);
   EXPECT_EQ(effect.Process(source.get(), destination.get(), area.left, area.top, area.right, area.bottom), 1);
@@ -99,11 +101,47 @@ TEST(SinkShadow, DarkensTopRowsAndLeftColumnsFadingOverItsWidth) {
   const std::uint32_t b = 0x80000000u;
   const std::uint32_t h = 0x80643219u;  // each channel × 128 >> 8
   const std::uint32_t c = 0x80C86432u;
-  EXPECT_EQ(RunEffect(kEffectTopLeftSinkShadow, 4, picture, Rect{0, 0, 4, 3}, 0.3),
+  EXPECT_EQ(RunEffect(kEffectTopLeftSinkShadow, 4, picture, Rect{0, 0, 4, 3}, {{kVarShadowSize, 0.3}}),
             (std::vector<std::uint32_t>{b, b, b, b,  //
                                         b, h, h, h,  //
                                         b, h, c, c}));
-  EXPECT_EQ(RunEffect(kEffectTopLeftSinkShadow, 4, picture, Rect{0, 0, 4, 3}, 0.1), picture);  // n = 0: unchanged
+  EXPECT_EQ(RunEffect(kEffectTopLeftSinkShadow, 4, picture, Rect{0, 0, 4, 3}, {{kVarShadowSize, 0.1}}), picture);  // n = 0: unchanged
+}
+
+TEST(Wipe, TheEdgeLowersAlphaOnlyAndMovesWithTheProgress) {
+  // 8 × 1, angle 0: the visible part is on the left; the edge is at the middle for progress 0.
+  const std::vector<std::uint32_t> picture(8, 0xC0123456u);
+  const auto alphas = [](const std::vector<std::uint32_t>& p) {
+    std::vector<std::uint32_t> a;
+    for (std::uint32_t v : p) a.push_back(v >> 24);
+    return a;
+  };
+  struct Case {
+    double progress;
+    double smoothing;
+    std::vector<std::uint32_t> alpha;
+  };
+  for (const Case& c : {Case{0, 0.7, {0xC0, 0xC0, 0xC0, 0xC0, 0, 0, 0, 0}},
+                        Case{0, 0.99, {163, 122, 81, 40, 0, 0, 0, 0}},  // k = 0.64: t = 0.64 … 0.16
+                        Case{1, 0.7, std::vector<std::uint32_t>(8, 0xC0)},
+                        Case{-1, 0.7, std::vector<std::uint32_t>(8, 0)}}) {
+    const auto out = RunEffect(kEffectWipe, 8, picture, Rect{0, 0, 8, 1},
+                               {{kVarProgress, c.progress}, {kVarSmoothing, c.smoothing}});
+    EXPECT_EQ(alphas(out), c.alpha) << c.progress << " " << c.smoothing;
+    for (std::uint32_t v : out) EXPECT_EQ(v & 0x00FFFFFFu, 0x123456u);  // colours stay
+  }
+}
+
+TEST(BlendLoops, ShiftAndBlendWithTheHalfwayCopy) {
+  // Blue 0, 64, 128, 255 along the loop, alpha A0: q is 255, 127, 0, 127 from the first position on.
+  const std::vector<std::uint32_t> along = {0xA0000000u, 0xA0000040u, 0xA0000080u, 0xA00000FFu};
+  const std::vector<std::uint32_t> expected = {0xA000007Fu, 0xA000009Eu, 0xA000007Fu, 0xA000009Fu};
+  EXPECT_EQ(RunEffect(kEffectBlendLoopHorizontal, 4, along, Rect{0, 0, 4, 1}), expected);
+  EXPECT_EQ(RunEffect(kEffectBlendLoopVertical, 1, along, Rect{0, 0, 1, 4}), expected);
+  // A displacement of a quarter turns the loop by one position; an area of one pixel stays as it is.
+  EXPECT_EQ(RunEffect(kEffectBlendLoopHorizontal, 4, along, Rect{0, 0, 4, 1}, {{kVarPatternDisplacement, 0.25}}),
+            (std::vector<std::uint32_t>{0xA000009Eu, 0xA000007Fu, 0xA000009Fu, 0xA000007Fu}));
+  EXPECT_EQ(RunEffect(kEffectBlendLoopHorizontal, 4, along, Rect{1, 0, 2, 1}), along);
 }
 
 }  // namespace
