@@ -157,6 +157,91 @@ int BlendLoopEffect::Process(Surface* source, Surface* destination, int left, in
   return 1;
 }
 
+namespace {
+/// One square-root map of `length` entries from the distortion `d`, each entry clamped into the area.
+void SquareRootMap(std::int32_t* map, int length, double d) {
+  for (int i = 0; i < length; ++i) {
+    double v = i;
+    if (d > 0) {
+      const double u = std::clamp(static_cast<double>(length - i) / length, 0.0, 1.0);
+      const double m = std::sqrt(u) * d + (1 - d) * u;
+      v = std::trunc(length - length * m);
+    } else if (d < 0) {
+      const double a = -d;
+      const double u = std::clamp(static_cast<double>(i) / length, 0.0, 1.0);
+      const double m = std::sqrt(u) * a + (1 - a) * u;
+      v = std::trunc(length * m);
+    }
+    map[i] = static_cast<std::int32_t>(std::clamp(v, 0.0, static_cast<double>(length - 1)));
+  }
+}
+}  // namespace
+
+int SquareRootEffect::Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) {
+  const int w = right - left;
+  const int h = bottom - top;
+  if (w <= 0 || w >= 1025 || h <= 0 || h >= 1025) return 1;
+  SquareRootMap(columns_.data(), w, GetValue(kVarDistortX));
+  SquareRootMap(rows_.data(), h, GetValue(kVarDistortY));
+  SurfaceLock src(source);
+  if (!src) return 0;
+  SurfaceLock dst(destination);
+  if (!dst) return 0;
+  if (left < 0 || top < 0 || right > src.width || bottom > src.height || right > dst.width || bottom > dst.height) {
+    return 1;
+  }
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* from = src.Row(top + rows_[static_cast<std::size_t>(y)]) + left;
+    std::uint32_t* to = dst.Row(top + y) + left;
+    for (int x = 0; x < w; ++x) to[x] = from[columns_[static_cast<std::size_t>(x)]];
+  }
+  return 1;
+}
+
+int RotateScrollEffect::Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) {
+  const std::int64_t w = right - left;
+  const std::int64_t h = bottom - top;
+  if (w <= 0 || h <= 0) return 1;
+  SurfaceLock src(source);
+  if (!src) return 0;
+  SurfaceLock dst(destination);
+  if (!dst) return 0;
+  if (left < 0 || top < 0 || right > src.width || bottom > src.height || right > dst.width || bottom > dst.height) {
+    return 1;
+  }
+  const auto trunc = [](double v) { return static_cast<std::int64_t>(std::trunc(v)); };
+  if (Type() == kEffectRotateX) {
+    const double top_pos = GetValue(kVarTopPosition), top_freq = GetValue(kVarTopFrequency);
+    const double bottom_pos = GetValue(kVarBottomPosition), bottom_freq = GetValue(kVarBottomFrequency);
+    const double fy = (top_freq + bottom_freq) / 2;
+    for (int y = top; y < bottom; ++y) {
+      const std::int64_t r = y - top;
+      const std::int64_t sy = top + (trunc(fy * r) + h / 2 - trunc(h * fy / 2) + 1000 * h) % h;
+      const double pos = (r * bottom_pos + (bottom - y) * top_pos) / h;
+      const double freq = (r * bottom_freq + (bottom - y) * top_freq) / h;
+      const std::int64_t ox = w / 2 - trunc(w * freq / 2) + 1000 * w - trunc(w * pos / 2);
+      const std::uint32_t* from = src.Row(static_cast<int>(sy));
+      std::uint32_t* to = dst.Row(y);
+      for (int x = left; x < right; ++x) to[x] = from[left + (trunc((x - left) * freq) + ox) % w];
+    }
+  } else {
+    const double left_pos = GetValue(kVarLeftPosition), left_freq = GetValue(kVarLeftFrequency);
+    const double right_pos = GetValue(kVarRightPosition), right_freq = GetValue(kVarRightFrequency);
+    const double fx = (left_freq + right_freq) / 2;
+    for (int x = left; x < right; ++x) {
+      const std::int64_t r = x - left;
+      const std::int64_t sx = left + (trunc(fx * r) + w / 2 - trunc(w * fx / 2) + 1000 * w) % w;
+      const double pos = (r * right_pos + (right - x) * left_pos) / w;
+      const double freq = (r * right_freq + (right - x) * left_freq) / w;
+      const std::int64_t oy = h / 2 - trunc(h * freq / 2) + 1000 * h - trunc(h * pos / 2);
+      for (int y = top; y < bottom; ++y) {
+        dst.Row(y)[x] = src.Row(static_cast<int>(top + (trunc((y - top) * freq) + oy) % h))[sx];
+      }
+    }
+  }
+  return 1;
+}
+
 Point RotatorMarkerCentre(const Rect& r, double centre_x, double centre_y) {
   return Point{r.left + static_cast<int>(r.Width() * centre_x), r.top + static_cast<int>(r.Height() * centre_y)};
 }

@@ -2,6 +2,9 @@
 // loops, the rotate scrollers, the bubble and the two frame decorations.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "effects/effect.h"
 #include "effects/keys.h"
 #include "effects/variables.h"
@@ -102,6 +105,12 @@ class MirrorEffect : public Effect {
 class SquareRootEffect : public Effect {
  public:
   using Effect::Effect;
+  /// Maps the area's columns and rows through square-root curves; areas over 1,024 pixels either way stay.
+  int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) override;
+
+ private:
+  std::array<std::int32_t, 1024> columns_{};  ///< the column map, made again on every call
+  std::array<std::int32_t, 1024> rows_{};     ///< the row map
 };
 
 /// "Rotator": turns the picture about a centre point, which it marks over the preview.
@@ -133,6 +142,9 @@ class BlendLoopEffect : public Effect {
 class RotateScrollEffect : public Effect {
  public:
   using Effect::Effect;
+  /// Tiles the picture over the area, each row ("Rotate X") or column ("Rotate Y") scaled by its frequency
+  /// and shifted by its position, both running from one edge's values to the other's.
+  int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) override;
 };
 
 /// "Bubble": a lens in the key colour, which its colour picker sets.

@@ -155,7 +155,7 @@ TEST(EffectCatalogue, TheTypesNotYetWrittenAreExactlyThese) {
       kEffectAdjustBrightnessKeyInverted, kEffectRectangleInside, kEffectRectangleOutside, kEffectCircleInside,
       kEffectCircleOutside, kEffectOvalInside, kEffectOvalOutside,
       // Patterns, others and frames.
-      kEffectRotateX, kEffectRotateY, kEffectRotator, kEffectSquareRoot, kEffectBubble, kEffectFrameStyle1,
+      kEffectRotator, kEffectBubble, kEffectFrameStyle1,
       // The audio chain.
       kEffectVolumePan};
   EXPECT_EQ(unfinished, expected);

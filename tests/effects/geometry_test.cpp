@@ -144,5 +144,37 @@ TEST(BlendLoops, ShiftAndBlendWithTheHalfwayCopy) {
   EXPECT_EQ(RunEffect(kEffectBlendLoopHorizontal, 4, along, Rect{1, 0, 2, 1}), along);
 }
 
+TEST(SquareRoot, MapsColumnsAndRowsThroughTheCurves) {
+  // Four columns 1 … 4 in one row: d = 1 maps them 0, 0, 1, 2; d = −1 maps them 0, 2, 2, 3; d = 0 copies.
+  const std::vector<std::uint32_t> row = {1, 2, 3, 4};
+  EXPECT_EQ(RunEffect(kEffectSquareRoot, 4, row, Rect{0, 0, 4, 1}, {{kVarDistortX, 1}}),
+            (std::vector<std::uint32_t>{1, 1, 2, 3}));
+  EXPECT_EQ(RunEffect(kEffectSquareRoot, 4, row, Rect{0, 0, 4, 1}, {{kVarDistortX, -1}}),
+            (std::vector<std::uint32_t>{1, 3, 3, 4}));
+  EXPECT_EQ(RunEffect(kEffectSquareRoot, 4, row, Rect{0, 0, 4, 1}), row);
+  // The same along rows.
+  EXPECT_EQ(RunEffect(kEffectSquareRoot, 1, row, Rect{0, 0, 1, 4}, {{kVarDistortY, 1}}),
+            (std::vector<std::uint32_t>{1, 1, 2, 3}));
+  // An area wider than 1,024 pixels is left as it is.
+  std::vector<std::uint32_t> wide(1025);
+  for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<std::uint32_t>(i);
+  EXPECT_EQ(RunEffect(kEffectSquareRoot, 1025, wide, Rect{0, 0, 1025, 1}, {{kVarDistortX, 1}}), wide);
+}
+
+TEST(RotateScroll, DefaultsCopyAndAPositionShiftsByHalfAPicturePerUnit) {
+  const std::vector<std::uint32_t> row = {1, 2, 3, 4};
+  EXPECT_EQ(RunEffect(kEffectRotateX, 4, row, Rect{0, 0, 4, 1}), row);
+  EXPECT_EQ(RunEffect(kEffectRotateY, 1, row, Rect{0, 0, 1, 4}), row);
+  // Position 1 at both edges: ox = 1000·4 − 2, so column x shows column (x + 2) mod 4.
+  EXPECT_EQ(RunEffect(kEffectRotateX, 4, row, Rect{0, 0, 4, 1}, {{kVarTopPosition, 1}, {kVarBottomPosition, 1}}),
+            (std::vector<std::uint32_t>{3, 4, 1, 2}));
+  EXPECT_EQ(RunEffect(kEffectRotateY, 1, row, Rect{0, 0, 1, 4}, {{kVarLeftPosition, 1}, {kVarRightPosition, 1}}),
+            (std::vector<std::uint32_t>{3, 4, 1, 2}));
+  // Frequency 2: each row shows the picture twice, squeezed about the centre: ox = 2 − 4 + 4000, so column x
+  // shows column (2x + 3998) mod 4.
+  EXPECT_EQ(RunEffect(kEffectRotateX, 4, row, Rect{0, 0, 4, 1}, {{kVarTopFrequency, 2}, {kVarBottomFrequency, 2}}),
+            (std::vector<std::uint32_t>{3, 1, 3, 1}));
+}
+
 }  // namespace
 }  // namespace corvex
