@@ -101,6 +101,11 @@ int WipeEffect::Process(Surface*, Surface* destination, int left, int top, int r
 }
 
 namespace {
+/// Whether the area lies on both locked surfaces, so effects that read one and write the other stay on them.
+bool AreaLiesOnBoth(const SurfaceLock& a, const SurfaceLock& b, int left, int top, int right, int bottom) {
+  return left >= 0 && top >= 0 && right <= a.width && bottom <= a.height && right <= b.width && bottom <= b.height;
+}
+
 /// The blend of the loops: blue, green and red (p2·q + p1·(255 − q)) >> 8, the alpha of p1.
 inline std::uint32_t LoopBlend(std::uint32_t p1, std::uint32_t p2, std::uint32_t q) {
   const std::uint32_t nq = 255 - q;
@@ -137,9 +142,7 @@ int BlendLoopEffect::Process(Surface* source, Surface* destination, int left, in
   if (!src) return 0;
   SurfaceLock dst(destination);
   if (!dst) return 0;
-  if (left < 0 || top < 0 || right > src.width || bottom > src.height || right > dst.width || bottom > dst.height) {
-    return 1;
-  }
+  if (!AreaLiesOnBoth(src, dst, left, top, right, bottom)) return 1;
   if (horizontal) {
     for (int x = left; x < right; ++x) {
       const LoopStep s = LoopStepAt(x, left, right, offset);
@@ -187,9 +190,7 @@ int SquareRootEffect::Process(Surface* source, Surface* destination, int left, i
   if (!src) return 0;
   SurfaceLock dst(destination);
   if (!dst) return 0;
-  if (left < 0 || top < 0 || right > src.width || bottom > src.height || right > dst.width || bottom > dst.height) {
-    return 1;
-  }
+  if (!AreaLiesOnBoth(src, dst, left, top, right, bottom)) return 1;
   for (int y = 0; y < h; ++y) {
     const std::uint32_t* from = src.Row(top + rows_[static_cast<std::size_t>(y)]) + left;
     std::uint32_t* to = dst.Row(top + y) + left;
@@ -206,9 +207,7 @@ int RotateScrollEffect::Process(Surface* source, Surface* destination, int left,
   if (!src) return 0;
   SurfaceLock dst(destination);
   if (!dst) return 0;
-  if (left < 0 || top < 0 || right > src.width || bottom > src.height || right > dst.width || bottom > dst.height) {
-    return 1;
-  }
+  if (!AreaLiesOnBoth(src, dst, left, top, right, bottom)) return 1;
   const auto trunc = [](double v) { return static_cast<std::int64_t>(std::trunc(v)); };
   if (Type() == kEffectRotateX) {
     const double top_pos = GetValue(kVarTopPosition), top_freq = GetValue(kVarTopFrequency);
