@@ -224,13 +224,10 @@ void DrawPicture(Clip& clip, Surface* picture, Clip& parent, const UnitRect& S, 
   if (!extra_drawn) PlaceClipPicture(clip, cur, UnitRect{}, D, parent, composite, true);
 }
 
-}  // namespace
-
-int DrawClip(Clip& clip, Clip& parent, int flags) {
+/// DrawClip with the parent's work pictures already at hand, as its composition holds them.
+int DrawClipInto(Clip& clip, Clip& parent, WorkPictures& parent_work, int flags) {
   if (!IsActiveClip(clip) || !clip.ActiveAt(parent.CurrentTime())) return 0;
-  WorkPictures* parent_work = WorkPicturesFor(parent);
-  if (!parent_work) return 0;
-  Surface* composite = parent_work->composite.get();
+  Surface* composite = parent_work.composite.get();
   Surface* preview =
       (flags & kComposePreview) && parent.MakeFrameBuffer(kFramePreview) ? parent.FrameBuffer(kFramePreview) : nullptr;
   const UnitRect S = RectOf(clip, kVarSourceLeft, kVarSourceTop, kVarSourceRight, kVarSourceBottom);
@@ -253,7 +250,7 @@ int DrawClip(Clip& clip, Clip& parent, int flags) {
   }
   Surface* picture = clip.Picture();
   if (!picture) return 0;
-  DrawPicture(clip, picture, parent, S, D, composite, preview, *parent_work, progress);
+  DrawPicture(clip, picture, parent, S, D, composite, preview, parent_work, progress);
   // Beyond the pictures generated clips may keep, one drawn is let go and drawn again next time.
   ClipRenderState& root_state = RenderStateOf(*parent.RootClip());
   if (clip.Generator() && ++root_state.generated_kept > kGeneratedPicturesKept) LetGeneratedPictureGo(clip);
@@ -261,6 +258,13 @@ int DrawClip(Clip& clip, Clip& parent, int flags) {
     clip.ReleaseFrameBuffer(kFrameOutput);
   }
   return 1;
+}
+
+}  // namespace
+
+int DrawClip(Clip& clip, Clip& parent, int flags) {
+  WorkPictures* parent_work = WorkPicturesFor(parent);
+  return parent_work ? DrawClipInto(clip, parent, *parent_work, flags) : 0;
 }
 
 int ComposeArrangement(Clip& a, int flags) {
@@ -294,7 +298,7 @@ int ComposeArrangement(Clip& a, int flags) {
     Clip& c = *a.SubClip(order[static_cast<std::size_t>(k)]);
     if (!c.ActiveAt(now)) continue;
     progress.ForClip(c);
-    DrawClip(c, a, &c == a.CurrentClip() ? flags : flags & ~kComposePreview);
+    DrawClipInto(c, a, *work, &c == a.CurrentClip() ? flags : flags & ~kComposePreview);
   }
   // A generated clip that is not drawn now lets its picture go; it is drawn again when it shows.
   for (int i = 0; i < a.SubClipCount(); ++i) {
