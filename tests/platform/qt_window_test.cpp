@@ -6,9 +6,6 @@
 #include <string>
 
 #include <QApplication>
-#include <QDoubleSpinBox>
-#include <QInputDialog>
-#include <QTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -17,6 +14,7 @@
 #include <QWidget>
 
 #include "platform/qt_dialogs.h"
+#include "tests/support/qt_number_dialog.h"
 
 namespace corvex {
 namespace {
@@ -159,15 +157,7 @@ TEST(QtDialogs, ANumberTypedIsTakenAsTypedWhenTheRangeIsOpen) {
   // What the grid asks for its tempo: any number, clamped by the grid afterwards.
   QtDialogs dialogs;
   for (const char* typed : {"5", "300", "120.5"}) {
-    QTimer::singleShot(0, [typed] {
-      auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      auto* box = dialog->findChild<QDoubleSpinBox*>();
-      ASSERT_NE(box, nullptr);
-      box->selectAll();
-      QTest::keyClicks(box, typed);
-      dialog->accept();
-    });
+    test::TypeIntoNextNumberDialog(typed);
     const auto v = dialogs.AskNumber("Beats Per Minute", "Beats Per Minute", 60, -std::numeric_limits<double>::max(),
                                      std::numeric_limits<double>::max());
     ASSERT_TRUE(v.has_value()) << typed;

@@ -1,16 +1,11 @@
 // The grid's tempo question through the real Qt dialog: what the user types reaches the grid, which clamps it.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDoubleSpinBox>
-#include <QInputDialog>
-#include <QTest>
-#include <QTimer>
-
 #include "app/ids.h"
 #include "app/message_box.h"
 #include "model/time_grid.h"
 #include "platform/qt_dialogs.h"
+#include "tests/support/qt_number_dialog.h"
 #include "ui/grid_questions.h"
 
 namespace corvex {
@@ -25,15 +20,7 @@ TEST(GridQuestionsQt, TheTempoTypedIsClampedByTheGridNotRefusedByTheDialog) {
   };
   for (const Case c : {Case{"5", 10}, Case{"300", 240}, Case{"120", 120}}) {
     TimeGrid grid;
-    QTimer::singleShot(0, [typed = c.typed] {
-      auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      auto* box = dialog->findChild<QDoubleSpinBox*>();
-      ASSERT_NE(box, nullptr);
-      box->selectAll();
-      QTest::keyClicks(box, typed);
-      dialog->accept();
-    });
+    test::TypeIntoNextNumberDialog(c.typed);
     AskGridQuestion(grid, kCmdBeatsPerMinute);
     EXPECT_DOUBLE_EQ(grid.Settings().beats_per_minute, c.stored) << c.typed;
   }
