@@ -10,7 +10,7 @@
 #include "model/clip.h"
 #include "render/blend.h"
 #include "render/compositor.h"
-#include "render/row_slicer.h"
+#include "platform/row_slicer.h"
 
 // Every allocation of the process is counted, so the benchmark can show what one composed frame allocates.
 static std::atomic<long long> g_allocations{0};

@@ -9,7 +9,7 @@
 #endif
 
 #include "effects/colour.h"
-#include "render/row_slicer.h"
+#include "platform/row_slicer.h"
 
 namespace corvex {
 

@@ -6,6 +6,7 @@
 #include "effects/effect.h"
 #include "media/generators.h"
 #include "model/clip.h"
+#include "platform/row_slicer.h"
 #include "render/blend.h"
 #include "render/clip_state.h"
 #include "tests/support/project_builders.h"
@@ -413,6 +414,40 @@ TEST(StatusLine, CompositionProgressShowsWhenStatusMessagesAreOn) {
   RenderStateOf(*root).SetStatus("");
   ComposeArrangement(*root, kComposeMake);
   EXPECT_EQ(StatusTextOf(*root), "");  // nothing is formatted while the status line is off
+}
+
+TEST(RowSlicer, TwoThreadsComposeTheSamePixels) {
+  const auto make = [] {
+    auto root = Clip::MakeDetachedRoot();
+    root->SetVideoFormat(85);
+    for (int i = 0; i < 3; ++i) {
+      auto c = test::PlainClip("layer", 0, 1000, i);
+      c->DeclareClipVariables(false);
+      auto p = Surface::Create(100 + i * 37, 80 + i * 11);
+      for (int y = 0; y < p->Height(); ++y) {
+        for (int x = 0; x < p->Width(); ++x) p->Row(y)[x] = PackPixel(static_cast<std::uint32_t>((x * 3 + y) & 255), static_cast<std::uint32_t>(x & 255), static_cast<std::uint32_t>(y & 255), static_cast<std::uint32_t>(i * 60));
+      }
+      c->SetPicture(std::move(p));
+      c->Variables().SetKey(kVarPreEffectOpacity, 0, -0.3 + 0.2 * i);
+      c->Variables().SetKey(49, 0, 0.1 * i);
+      root->AddSubClip(std::move(c));
+    }
+    root->Apply();
+    root->SetCurrentTime(0);
+    return root;
+  };
+  auto one = make();
+  auto two = make();
+  SetRenderThreads(1);
+  ComposeArrangement(*one, kComposeMake);
+  SetRenderThreads(2);
+  ComposeArrangement(*two, kComposeMake);
+  SetRenderThreads(1);
+  const Surface* a = one->FrameBuffer(kFrameOutput);
+  const Surface* b = two->FrameBuffer(kFrameOutput);
+  for (int y = 0; y < a->Height(); ++y) {
+    for (int x = 0; x < a->Width(); ++x) ASSERT_EQ(a->PixelAt(x, y), b->PixelAt(x, y)) << x << "," << y;
+  }
 }
 
 }  // namespace

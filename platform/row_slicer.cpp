@@ -1,4 +1,4 @@
-#include "render/row_slicer.h"
+#include "platform/row_slicer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +24,7 @@ class Pool {
 
   void Resize(int threads) {
     threads = std::clamp(threads, 1, kMaxThreads);
+    std::lock_guard<std::mutex> busy(busy_);
     if (threads == threads_) return;
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -45,7 +46,8 @@ class Pool {
 
   void Run(int begin, int end, RowKernel kernel, void* context) {
     const int rows = end - begin;
-    if (threads_ == 1 || rows < kMinRowsToSplit) {
+    std::unique_lock<std::mutex> busy(busy_, std::try_to_lock);
+    if (!busy.owns_lock() || threads_ == 1 || rows < kMinRowsToSplit) {
       kernel(context, begin, end);
       return;
     }
@@ -102,6 +104,7 @@ class Pool {
     }
   }
 
+  std::mutex busy_;  // held by the one caller whose rows the helpers work on
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
