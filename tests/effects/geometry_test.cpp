@@ -9,6 +9,7 @@
 #include "app/ids.h"
 #include "effects/catalogue.h"
 #include "platform/page_painter.h"
+#include "tests/support/effect_runner.h"
 #include "tests/support/surface_builders.h"
 #include "tests/support/test_env.h"
 
@@ -68,17 +69,7 @@ TEST(RotatorMarker, ThreeDiscsOnlyForTheRotator) {
   }
 }
 
-/// Runs a video effect of `type` on a copy of `pixels` (rows of `width`) over the area; the result's pixels.
-std::vector<std::uint32_t> RunEffect(StringId type, int width, const std::vector<std::uint32_t>& pixels, const Rect& area,
-                                     std::initializer_list<std::pair<StringId, double>> values = {}) {
-  auto made = CreateVideoEffect(type, nullptr, nullptr, nullptr);
-  auto& effect = dynamic_cast<Effect&>(*made);
-  for (const auto& [id, value] : values) effect.Variables().SetKey(id, 0, value);
-  auto source = test::SurfaceOf(width, pixels);
-  auto destination = test::SurfaceOf(width, pixels);
-  EXPECT_EQ(effect.Process(source.get(), destination.get(), area.left, area.top, area.right, area.bottom), 1);
-  return test::PixelsOf(*destination);
-}
+using test::RunEffect;
 
 TEST(Mirrors, SwapColumnsOrRowsInsideTheAreaOnly) {
   // 5 × 3; the area leaves out the first column and the last row.
