@@ -7,6 +7,7 @@
 
 #include "app/ids.h"
 #include "platform/page_painter.h"
+#include "platform/row_slicer.h"
 
 namespace corvex {
 
@@ -35,10 +36,14 @@ int MirrorEffect::Process(Surface*, Surface* destination, int left, int top, int
   const PixelBlock block = AreaOf(lock, left, top, right, bottom);
   if (block.IsEmpty()) return 1;
   if (Type() == kEffectLeftSideRight) {
-    for (int y = 0; y < block.height; ++y) std::reverse(block.Row(y), block.Row(y) + block.width);
+    ForRowSlices(0, block.height, [&block](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) std::reverse(block.Row(y), block.Row(y) + block.width);
+    });
   } else {
-    for (int i = 0; i < block.height / 2; ++i)
-      std::swap_ranges(block.Row(i), block.Row(i) + block.width, block.Row(block.height - 1 - i));
+    ForRowSlices(0, block.height / 2, [&block](int i0, int i1) {
+      for (int i = i0; i < i1; ++i)
+        std::swap_ranges(block.Row(i), block.Row(i) + block.width, block.Row(block.height - 1 - i));
+    });
   }
   return 1;
 }
@@ -86,17 +91,19 @@ int WipeEffect::Process(Surface*, Surface* destination, int left, int top, int r
   if (block.IsEmpty()) return 1;
   const int x0 = std::max(left, 0);
   const int y0 = std::max(top, 0);
-  for (int r = 0; r < block.height; ++r) {
-    const int y = y0 + r;
-    const double row_part = sn * k * static_cast<double>(cy - y) * 2 / h;
-    std::uint32_t* row = block.Row(r);
-    for (int c = 0; c < block.width; ++c) {
-      const int x = x0 + c;
-      const double t = row_part + k * cs * static_cast<double>(cx - x) * 2 / w;
-      const auto a = static_cast<std::uint32_t>(ChannelByte(t));
-      if (a < (row[c] >> 24)) row[c] = (row[c] & 0x00FFFFFFu) | (a << 24);
+  ForRowSlices(0, block.height, [&](int r0, int r1) {
+    for (int r = r0; r < r1; ++r) {
+      const int y = y0 + r;
+      const double row_part = sn * k * static_cast<double>(cy - y) * 2 / h;
+      std::uint32_t* row = block.Row(r);
+      for (int c = 0; c < block.width; ++c) {
+        const int x = x0 + c;
+        const double t = row_part + k * cs * static_cast<double>(cx - x) * 2 / w;
+        const auto a = static_cast<std::uint32_t>(ChannelByte(t));
+        if (a < (row[c] >> 24)) row[c] = (row[c] & 0x00FFFFFFu) | (a << 24);
+      }
     }
-  }
+  });
   return 1;
 }
 
@@ -144,18 +151,30 @@ int BlendLoopEffect::Process(Surface* source, Surface* destination, int left, in
   if (!dst) return 0;
   if (!AreaLiesOnBoth(src, dst, left, top, right, bottom)) return 1;
   if (horizontal) {
+    // One pair of source columns and one weight per column, then plain rows.
+    if (steps_.size() < static_cast<std::size_t>(length)) steps_.resize(static_cast<std::size_t>(length));
     for (int x = left; x < right; ++x) {
       const LoopStep s = LoopStepAt(x, left, right, offset);
-      for (int y = top; y < bottom; ++y) dst.Row(y)[x] = LoopBlend(src.Row(y)[s.first], src.Row(y)[s.second], s.weight);
+      steps_[static_cast<std::size_t>(x - left)] = LoopColumn{s.first, s.second, s.weight};
     }
+    const LoopColumn* steps = steps_.data();
+    ForRowSlices(top, bottom, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* in = src.Row(y);
+        std::uint32_t* out = dst.Row(y) + left;
+        for (int c = 0; c < length; ++c) out[c] = LoopBlend(in[steps[c].first], in[steps[c].second], steps[c].weight);
+      }
+    });
   } else {
-    for (int y = top; y < bottom; ++y) {
-      const LoopStep s = LoopStepAt(y, top, bottom, offset);
-      const std::uint32_t* row1 = src.Row(s.first);
-      const std::uint32_t* row2 = src.Row(s.second);
-      std::uint32_t* out = dst.Row(y);
-      for (int x = left; x < right; ++x) out[x] = LoopBlend(row1[x], row2[x], s.weight);
-    }
+    ForRowSlices(top, bottom, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const LoopStep s = LoopStepAt(y, top, bottom, offset);
+        const std::uint32_t* row1 = src.Row(s.first);
+        const std::uint32_t* row2 = src.Row(s.second);
+        std::uint32_t* out = dst.Row(y);
+        for (int x = left; x < right; ++x) out[x] = LoopBlend(row1[x], row2[x], s.weight);
+      }
+    });
   }
   return 1;
 }
@@ -191,11 +210,13 @@ int SquareRootEffect::Process(Surface* source, Surface* destination, int left, i
   SurfaceLock dst(destination);
   if (!dst) return 0;
   if (!AreaLiesOnBoth(src, dst, left, top, right, bottom)) return 1;
-  for (int y = 0; y < h; ++y) {
-    const std::uint32_t* from = src.Row(top + rows_[static_cast<std::size_t>(y)]) + left;
-    std::uint32_t* to = dst.Row(top + y) + left;
-    for (int x = 0; x < w; ++x) to[x] = from[columns_[static_cast<std::size_t>(x)]];
-  }
+  ForRowSlices(0, h, [&](int r0, int r1) {
+    for (int y = r0; y < r1; ++y) {
+      const std::uint32_t* from = src.Row(top + rows_[static_cast<std::size_t>(y)]) + left;
+      std::uint32_t* to = dst.Row(top + y) + left;
+      for (int x = 0; x < w; ++x) to[x] = from[columns_[static_cast<std::size_t>(x)]];
+    }
+  });
   return 1;
 }
 
@@ -213,30 +234,43 @@ int RotateScrollEffect::Process(Surface* source, Surface* destination, int left,
     const double top_pos = GetValue(kVarTopPosition), top_freq = GetValue(kVarTopFrequency);
     const double bottom_pos = GetValue(kVarBottomPosition), bottom_freq = GetValue(kVarBottomFrequency);
     const double fy = (top_freq + bottom_freq) / 2;
-    for (int y = top; y < bottom; ++y) {
-      const std::int64_t r = y - top;
-      const std::int64_t sy = top + (trunc(fy * r) + h / 2 - trunc(h * fy / 2) + 1000 * h) % h;
-      const double pos = (r * bottom_pos + (bottom - y) * top_pos) / h;
-      const double freq = (r * bottom_freq + (bottom - y) * top_freq) / h;
-      const std::int64_t ox = w / 2 - trunc(w * freq / 2) + 1000 * w - trunc(w * pos / 2);
-      const std::uint32_t* from = src.Row(static_cast<int>(sy));
-      std::uint32_t* to = dst.Row(y);
-      for (int x = left; x < right; ++x) to[x] = from[left + (trunc((x - left) * freq) + ox) % w];
-    }
+    ForRowSlices(top, bottom, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const std::int64_t r = y - top;
+        const std::int64_t sy = top + (trunc(fy * r) + h / 2 - trunc(h * fy / 2) + 1000 * h) % h;
+        const double pos = (r * bottom_pos + (bottom - y) * top_pos) / h;
+        const double freq = (r * bottom_freq + (bottom - y) * top_freq) / h;
+        const std::int64_t ox = w / 2 - trunc(w * freq / 2) + 1000 * w - trunc(w * pos / 2);
+        const std::uint32_t* from = src.Row(static_cast<int>(sy));
+        std::uint32_t* to = dst.Row(y);
+        for (int x = left; x < right; ++x) to[x] = from[left + (trunc((x - left) * freq) + ox) % w];
+      }
+    });
   } else {
     const double left_pos = GetValue(kVarLeftPosition), left_freq = GetValue(kVarLeftFrequency);
     const double right_pos = GetValue(kVarRightPosition), right_freq = GetValue(kVarRightFrequency);
     const double fx = (left_freq + right_freq) / 2;
+    // Each column's source column, frequency and offset once, then the picture row by row.
+    if (columns_.size() < static_cast<std::size_t>(w)) columns_.resize(static_cast<std::size_t>(w));
     for (int x = left; x < right; ++x) {
       const std::int64_t r = x - left;
-      const std::int64_t sx = left + (trunc(fx * r) + w / 2 - trunc(w * fx / 2) + 1000 * w) % w;
       const double pos = (r * right_pos + (right - x) * left_pos) / w;
       const double freq = (r * right_freq + (right - x) * left_freq) / w;
-      const std::int64_t oy = h / 2 - trunc(h * freq / 2) + 1000 * h - trunc(h * pos / 2);
-      for (int y = top; y < bottom; ++y) {
-        dst.Row(y)[x] = src.Row(static_cast<int>(top + (trunc((y - top) * freq) + oy) % h))[sx];
-      }
+      columns_[static_cast<std::size_t>(r)] =
+          ScrollColumn{left + (trunc(fx * r) + w / 2 - trunc(w * fx / 2) + 1000 * w) % w, freq,
+                       h / 2 - trunc(h * freq / 2) + 1000 * h - trunc(h * pos / 2)};
     }
+    const ScrollColumn* columns = columns_.data();
+    ForRowSlices(top, bottom, [&](int y0, int y1) {
+      for (int y = y0; y < y1; ++y) {
+        const double along = y - top;
+        std::uint32_t* to = dst.Row(y) + left;
+        for (std::int64_t c = 0; c < w; ++c) {
+          const ScrollColumn& col = columns[c];
+          to[c] = src.Row(static_cast<int>(top + (trunc(along * col.frequency) + col.offset) % h))[col.source];
+        }
+      }
+    });
   }
   return 1;
 }
@@ -251,6 +285,151 @@ bool RotatorEffect::DrawOverlay(PagePainter& painter, const Rect& r) {
   FillDisc(painter, centre, 4, 0xFFFFFFFFu);
   FillDisc(painter, centre, 2, 0xFF000000u);
   return false;
+}
+
+}  // namespace corvex
+
+namespace corvex {
+
+namespace {
+/// sin and cos of the turn by `degrees`, exact for whole quarter turns so that those move pixels by whole
+/// steps instead of landing a rounding error short of them.
+std::pair<double, double> TurnOf(double degrees) {
+  const double reduced = std::fmod(degrees, 360.0);
+  if (reduced == 0) return {0.0, 1.0};
+  if (reduced == 90 || reduced == -270) return {1.0, 0.0};
+  if (reduced == 180 || reduced == -180) return {0.0, -1.0};
+  if (reduced == 270 || reduced == -90) return {-1.0, 0.0};
+  const double radians = reduced * std::numbers::pi / 180.0;
+  return {std::sin(radians), std::cos(radians)};
+}
+
+/// A value that fits an int after truncation toward zero; non-finite values count as 0.
+std::int64_t TruncatedInt(double v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<std::int64_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+}  // namespace
+
+int RotatorEffect::Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) {
+  const std::int64_t w = right - left;
+  const std::int64_t h = bottom - top;
+  // The centre is measured from the surface's origin with the area's size, as saved projects expect.
+  const std::int64_t px = TruncatedInt(static_cast<double>(w) * GetValue(kVarCenterX));
+  const std::int64_t py = TruncatedInt(static_cast<double>(h) * GetValue(kVarCenterY));
+  const double turn = GetValue(kVarRotations) * 360.0 + GetValue(kVarAngle);
+  // Turning the vector's angle by φ = −turn is the rotation matrix of φ: the same numbers without a
+  // per-pixel atan2, cos and sin.
+  const auto [sin_turn, cos_turn] = TurnOf(std::isfinite(turn) ? turn : 0.0);
+  const double sn = -sin_turn;
+  const double cs = cos_turn;
+  SurfaceLock src(source);
+  if (!src) return 0;
+  SurfaceLock dst(destination);
+  if (!dst) return 0;
+  ForRowSlices(0, dst.height, [&dst](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) std::fill_n(dst.Row(y), dst.width, 0u);
+  });
+  const PixelBlock area = AreaOf(dst, left, top, right, bottom);
+  if (area.IsEmpty()) return 1;
+  const int x0 = std::max(left, 0);
+  const int y0 = std::max(top, 0);
+  const std::int64_t sw = src.width;
+  const std::int64_t sh = src.height;
+  ForRowSlices(0, area.height, [&](int r0, int r1) {
+    for (int r = r0; r < r1; ++r) {
+      const double vy = static_cast<double>(py - (y0 + r));
+      const double vy_sn = vy * sn;
+      const double vy_cs = vy * cs;
+      std::uint32_t* out = area.Row(r);
+      for (int c = 0; c < area.width; ++c) {
+        const double vx = static_cast<double>(x0 + c - px);
+        const std::int64_t u = static_cast<std::int64_t>(vx * cs - vy_sn) + px;
+        const std::int64_t v = py - static_cast<std::int64_t>(vx * sn + vy_cs);
+        out[c] = (u >= 0 && u < sw && v >= 0 && v < sh) ? src.Row(static_cast<int>(v))[u] : 0u;
+      }
+    }
+  });
+  return 1;
+}
+
+int BubbleEffect::Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) {
+  const int w = right - left;
+  const int h = bottom - top;
+  // Half the height divides every row's distance from the middle: fewer than two rows leave nothing to divide.
+  if (w <= 0 || h < 2) return 1;
+  const std::uint32_t fill = KeyColour() & 0x00FFFFFFu;
+  SurfaceLock src(source);
+  if (!src) return 0;
+  SurfaceLock dst(destination);
+  if (!dst) return 0;
+  if (!AreaLiesOnBoth(src, dst, left, top, right, bottom)) return 1;
+  const int hw = w / 2;
+  const int hh = h / 2;
+  const int cx = (left + right) / 2;
+  const int cy = (top + bottom) / 2;
+  ForRowSlices(top, bottom, [&](int r0, int r1) {
+    for (int y = r0; y < r1; ++y) {
+      std::uint32_t* out = dst.Row(y);
+      const std::uint32_t* in = src.Row(y);
+      std::fill(out + left, out + right, fill);
+      const double rr = std::clamp(static_cast<double>(std::abs(cy - y)) / hh, 0.0, 1.0);
+      const double s = std::clamp(std::sqrt(1 - rr * rr), 0.0, 1.0);
+      const int half = static_cast<int>(hw * s);
+      if (half <= 0) continue;
+      // The row's [cx − half, cx + half] onto [left, right]: whole numbers, so the quotient truncates exactly.
+      const int from = cx - half;
+      const std::int64_t span = 2 * static_cast<std::int64_t>(half);
+      for (int x = from; x < cx + half; ++x) {
+        const auto sx = static_cast<int>(std::min<std::int64_t>(left + (x - from) * std::int64_t{w} / span, right - 1));
+        out[x] = in[sx] | 0xFF000000u;
+      }
+    }
+  });
+  return 1;
+}
+
+namespace {
+/// Each colour channel of `p` moved toward the channel of `edge` by k/256 (k of 255 is the edge colour);
+/// the alpha of `p` stays.
+inline std::uint32_t ShadedToward(std::uint32_t p, std::uint32_t edge, std::uint32_t k) {
+  const std::uint32_t nk = 255 - k;
+  const std::uint32_t rb = (((edge & 0x00FF00FFu) * k + (p & 0x00FF00FFu) * nk) >> 8) & 0x00FF00FFu;
+  const std::uint32_t g = (((edge & 0x0000FF00u) * k + (p & 0x0000FF00u) * nk) >> 8) & 0x0000FF00u;
+  return (p & 0xFF000000u) | rb | g;
+}
+}  // namespace
+
+int FrameStyleEffect::Process(Surface*, Surface* destination, int left, int top, int right, int bottom) {
+  const std::int64_t w = right - left;
+  const std::int64_t h = bottom - top;
+  if (w <= 0 || h <= 0) return 1;
+  const std::uint32_t frame =
+      ColourGroupAt(Variables(), kVarFrameRed, kVarFrameGreen, kVarFrameBlue, kVarFrameAlpha, current_time_);
+  const double shading = GetValue(kVarFrameShading);
+  const auto k = static_cast<std::uint32_t>(ChannelByte(std::abs(shading)));
+  const std::uint32_t light = 0x00FFFFFFu;
+  const std::uint32_t dark = 0x00000000u;
+  const std::uint32_t top_left_edge = shading >= 0 ? dark : light;
+  const std::uint32_t bottom_right_edge = shading >= 0 ? light : dark;
+  const std::uint32_t top_left = k != 0 ? ShadedToward(frame, top_left_edge, k) : frame;
+  const std::uint32_t bottom_right = k != 0 ? ShadedToward(frame, bottom_right_edge, k) : frame;
+  std::int64_t n = TruncatedInt(static_cast<double>(w + h) * GetValue(kVarFrameSize));
+  if (n <= 0) return 1;
+  n = std::min({n, w / 3, h / 3});
+  SurfaceLock lock(destination);
+  if (!lock) return 0;
+  if (left < 0 || top < 0 || right > lock.width || bottom > lock.height) return 1;
+  for (int i = 0; i < n; ++i) {
+    std::fill(lock.Row(top + i) + left + i, lock.Row(top + i) + right - i, top_left);
+    std::fill(lock.Row(bottom - 1 - i) + left + i, lock.Row(bottom - 1 - i) + right - i, bottom_right);
+    // The sides run down to the bottom ring's row inclusive, so its left end takes the top-left shade.
+    for (int y = top + i + 1; y <= bottom - i - 1; ++y) {
+      lock.Row(y)[left + i] = top_left;
+      lock.Row(y)[right - 1 - i] = bottom_right;
+    }
+  }
+  return 1;
 }
 
 }  // namespace corvex

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "effects/effect.h"
 #include "effects/keys.h"
@@ -117,6 +118,9 @@ class SquareRootEffect : public Effect {
 class RotatorEffect : public Effect {
  public:
   using Effect::Effect;
+  /// Clears the whole destination, then fills the area with the source turned about the centre point; what
+  /// comes from outside the source is transparent black.
+  int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) override;
   /// Three concentric discs (black, white, black) at the centre point; false.
   bool DrawOverlay(PagePainter& painter, const Rect& r) override;
 };
@@ -136,6 +140,16 @@ class BlendLoopEffect : public Effect {
   /// Shifts the area along its width (Horizontal) or height (Vertical) by the displacement, blended with a
   /// copy shifted by half the area so the seam does not show.
   int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) override;
+
+  /// The two source columns and the weight of one destination column.
+  struct LoopColumn {
+    int first;
+    int second;
+    std::uint32_t weight;
+  };
+
+ private:
+  std::vector<LoopColumn> steps_;  ///< per column of the area; grows only when the area grows
 };
 
 /// "Rotate X" and "Rotate Y": rows (columns) scrolled as on a turning drum.
@@ -145,12 +159,25 @@ class RotateScrollEffect : public Effect {
   /// Tiles the picture over the area, each row ("Rotate X") or column ("Rotate Y") scaled by its frequency
   /// and shifted by its position, both running from one edge's values to the other's.
   int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) override;
+
+  /// What "Rotate Y" works out once per column: where it reads, how it scales and how far it shifts.
+  struct ScrollColumn {
+    std::int64_t source;
+    double frequency;
+    std::int64_t offset;
+  };
+
+ private:
+  std::vector<ScrollColumn> columns_;  ///< per column of the area; grows only when the area grows
 };
 
 /// "Bubble": a lens in the key colour, which its colour picker sets.
 class BubbleEffect : public KeyColourEffect {
  public:
   using KeyColourEffect::KeyColourEffect;
+  /// Squeezes each row of the area into the ellipse inscribed in it; the rest of the area becomes the colour
+  /// with alpha 0. An area lower than two pixels stays as it is.
+  int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) override;
 };
 
 /// "Top-Left Sink Shadow": darkens bands along the top and left edges.
@@ -165,6 +192,9 @@ class SinkShadowEffect : public Effect {
 class FrameStyleEffect : public Effect {
  public:
   using Effect::Effect;
+  /// Draws rings of the frame colour inside the area's edges, shaded toward black on one pair of edges and
+  /// white on the other.
+  int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) override;
 };
 
 }  // namespace corvex

@@ -126,8 +126,14 @@ Pool& ThePool() {
 
 }  // namespace
 
-void SetRenderThreads(int threads) { ThePool().Resize(threads); }
-int RenderThreads() { return ThePool().Threads(); }
-void RunRows(int begin, int end, RowKernel kernel, void* context) { ThePool().Run(begin, end, kernel, context); }
+void SetRenderThreads(int threads) {
+  ThePool().Resize(threads);
+}
+int RenderThreads() {
+  return ThePool().Threads();
+}
+void RunRows(int begin, int end, RowKernel kernel, void* context) {
+  ThePool().Run(begin, end, kernel, context);
+}
 
 }  // namespace corvex

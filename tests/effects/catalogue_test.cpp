@@ -154,8 +154,6 @@ TEST(EffectCatalogue, TheTypesNotYetWrittenAreExactlyThese) {
       kEffectBlueColourKey, kEffectBlueColourExcludedKey, kEffectAdjustBrightnessKey,
       kEffectAdjustBrightnessKeyInverted, kEffectRectangleInside, kEffectRectangleOutside, kEffectCircleInside,
       kEffectCircleOutside, kEffectOvalInside, kEffectOvalOutside,
-      // Patterns, others and frames.
-      kEffectRotator, kEffectBubble, kEffectFrameStyle1,
       // The audio chain.
       kEffectVolumePan};
   EXPECT_EQ(unfinished, expected);
@@ -166,8 +164,10 @@ TEST(EffectCatalogue, TheTypesNotYetWrittenAreExactlyThese) {
 // quarters of the way up its range, away from the defaults and from the round values that can mean "no change".
 TEST(EffectCatalogue, FinishedTypesChangeTheirInputAndTheOthersLeaveIt) {
   test::TestEnv env;
+  // Three rows so that a frame, at most a third of the height, has room for one ring.
   const std::vector<std::uint32_t> pixels = {0x40102030, 0x80F0E0D0, 0xC0405060,  //
-                                             0x20A0B0C0, 0xFF000000, 0x00FFFFFF};
+                                             0x20A0B0C0, 0xFF000000, 0x00FFFFFF,  //
+                                             0xFF7F8081, 0x01020304, 0xE0C0A080};
   const std::vector<std::int16_t> sound = {1000, -2000, 3000, -4000, 12000, 8000, -300, 20000};
   for (const CatalogueEntry& entry : EffectCatalogue()) {
     SCOPED_TRACE(std::to_string(entry.type) + " " + Text(entry.type));
@@ -197,7 +197,7 @@ TEST(EffectCatalogue, FinishedTypesChangeTheirInputAndTheOthersLeaveIt) {
     } else {
       auto source = test::SurfaceOf(3, pixels);
       auto destination = test::SurfaceOf(3, pixels);
-      EXPECT_EQ(effect.Process(source.get(), destination.get(), 0, 0, 3, 2), 1);
+      EXPECT_EQ(effect.Process(source.get(), destination.get(), 0, 0, 3, 3), 1);
       EXPECT_EQ(test::PixelsOf(*destination) != pixels, done);
     }
   }

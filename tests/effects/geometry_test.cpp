@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -73,8 +75,8 @@ using test::RunEffect;
 
 TEST(Mirrors, SwapColumnsOrRowsInsideTheAreaOnly) {
   // 5 × 3; the area leaves out the first column and the last row.
-  const std::vector<std::uint32_t> picture = {1, 2, 3, 4, 5,  //
-                                              6, 7, 8, 9, 10,  //
+  const std::vector<std::uint32_t> picture = {1,  2,  3,  4,  5,   //
+                                              6,  7,  8,  9,  10,  //
                                               11, 12, 13, 14, 15};
   EXPECT_EQ(RunEffect(kEffectLeftSideRight, 5, picture, Rect{1, 0, 5, 2}),
             (std::vector<std::uint32_t>{1, 5, 4, 3, 2, 6, 10, 9, 8, 7, 11, 12, 13, 14, 15}));
@@ -96,7 +98,8 @@ TEST(SinkShadow, DarkensTopRowsAndLeftColumnsFadingOverItsWidth) {
             (std::vector<std::uint32_t>{b, b, b, b,  //
                                         b, h, h, h,  //
                                         b, h, c, c}));
-  EXPECT_EQ(RunEffect(kEffectTopLeftSinkShadow, 4, picture, Rect{0, 0, 4, 3}, {{kVarShadowSize, 0.1}}), picture);  // n = 0: unchanged
+  EXPECT_EQ(RunEffect(kEffectTopLeftSinkShadow, 4, picture, Rect{0, 0, 4, 3}, {{kVarShadowSize, 0.1}}),
+            picture);  // n = 0: unchanged
 }
 
 TEST(Wipe, TheEdgeLowersAlphaOnlyAndMovesWithTheProgress) {
@@ -112,10 +115,10 @@ TEST(Wipe, TheEdgeLowersAlphaOnlyAndMovesWithTheProgress) {
     double smoothing;
     std::vector<std::uint32_t> alpha;
   };
-  for (const Case& c : {Case{0, 0.7, {0xC0, 0xC0, 0xC0, 0xC0, 0, 0, 0, 0}},
-                        Case{0, 0.99, {163, 122, 81, 40, 0, 0, 0, 0}},  // k = 0.64: t = 0.64 … 0.16
-                        Case{1, 0.7, std::vector<std::uint32_t>(8, 0xC0)},
-                        Case{-1, 0.7, std::vector<std::uint32_t>(8, 0)}}) {
+  for (const Case& c :
+       {Case{0, 0.7, {0xC0, 0xC0, 0xC0, 0xC0, 0, 0, 0, 0}},
+        Case{0, 0.99, {163, 122, 81, 40, 0, 0, 0, 0}},  // k = 0.64: t = 0.64 … 0.16
+        Case{1, 0.7, std::vector<std::uint32_t>(8, 0xC0)}, Case{-1, 0.7, std::vector<std::uint32_t>(8, 0)}}) {
     const auto out = RunEffect(kEffectWipe, 8, picture, Rect{0, 0, 8, 1},
                                {{kVarProgress, c.progress}, {kVarSmoothing, c.smoothing}});
     EXPECT_EQ(alphas(out), c.alpha) << c.progress << " " << c.smoothing;
@@ -165,6 +168,197 @@ TEST(RotateScroll, DefaultsCopyAndAPositionShiftsByHalfAPicturePerUnit) {
   // shows column (2x + 3998) mod 4.
   EXPECT_EQ(RunEffect(kEffectRotateX, 4, row, Rect{0, 0, 4, 1}, {{kVarTopFrequency, 2}, {kVarBottomFrequency, 2}}),
             (std::vector<std::uint32_t>{3, 1, 3, 1}));
+}
+
+/// A picture whose every pixel tells where it came from: x in blue, y in green, opaque.
+std::vector<std::uint32_t> Numbered(int width, int height) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x)
+      pixels.push_back(PackPixel(255, 0, static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(x)));
+  }
+  return pixels;
+}
+
+/// The pixel the numbered picture had at (x, y), or 0 off the picture.
+std::uint32_t NumberedAt(int width, int height, int x, int y) {
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+  return PackPixel(255, 0, static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(x));
+}
+
+TEST(Rotator, TurnsAboutTheCentreMeasuredFromTheOriginAndClearsTheRest) {
+  constexpr int kW = 8, kH = 7;
+  struct Case {
+    const char* what;
+    Rect area;
+    double angle, rotations;
+    // Where dst(x, y) of the area comes from.
+    Point (*from)(int x, int y);
+  };
+  const Case cases[] = {
+      {"no turn copies the area",
+       {0, 0, 5, 4},
+       0,
+       0,
+       [](int x, int y) {
+         return Point{x, y};
+       }},
+      {"a whole rotation is no turn",
+       {0, 0, 8, 7},
+       0,
+       1,
+       [](int x, int y) {
+         return Point{x, y};
+       }},
+      // Centre (trunc(8 · 0.5), trunc(7 · 0.5)) = (4, 3): a quarter turn reads src(4 + 3 − y, 3 − 4 + x).
+      {"a quarter turn",
+       {0, 0, 8, 7},
+       90,
+       0,
+       [](int x, int y) {
+         return Point{7 - y, x - 1};
+       }},
+      {"−270 degrees is the same quarter turn",
+       {0, 0, 8, 7},
+       -270,
+       0,
+       [](int x, int y) {
+         return Point{7 - y, x - 1};
+       }},
+      {"three quarters and one more rotation",
+       {0, 0, 8, 7},
+       270,
+       -1,
+       [](int x, int y) {
+         return Point{y + 1, 7 - x};
+       }},
+      // The area (3, 2)–(7, 6) is 4 × 4: the centre is (2, 2) from the origin, not the area's middle.
+      {"a half turn of an inner area",
+       {3, 2, 7, 6},
+       180,
+       0,
+       [](int x, int y) {
+         return Point{4 - x, 4 - y};
+       }},
+  };
+  const auto picture = Numbered(kW, kH);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto out =
+        RunEffect(kEffectRotator, kW, picture, c.area, {{kVarAngle, c.angle}, {kVarRotations, c.rotations}});
+    ASSERT_EQ(out.size(), picture.size());
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        std::uint32_t expected = 0;
+        if (c.area.Contains(x, y)) {
+          const Point f = c.from(x, y);
+          expected = NumberedAt(kW, kH, f.x, f.y);
+        }
+        ASSERT_EQ(out[static_cast<std::size_t>(y * kW + x)], expected) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(Rotator, AnyAngleMatchesTurningEachVectorsAngle) {
+  // The turn as angle and length: atan2, then cos and sin of the turned angle.
+  constexpr int kW = 61, kH = 47;
+  const auto picture = test::RandomPixels(kW * kH, 7);
+  for (const double angle : {30.0, -77.5, 123.4, 359.0}) {
+    const Rect area{5, 3, 58, 44};
+    const double cx = 0.4, cy = 0.7;
+    const auto out =
+        RunEffect(kEffectRotator, kW, picture, area, {{kVarAngle, angle}, {kVarCenterX, cx}, {kVarCenterY, cy}});
+    const auto px = static_cast<int>(area.Width() * cx), py = static_cast<int>(area.Height() * cy);
+    const double phi = -angle * std::numbers::pi / 180;
+    int near_whole = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        const double vx = x - px, vy = py - y;
+        const double theta = (std::abs(vx) < 1e-9 && std::abs(vy) < 1e-9) ? 0 : std::atan2(vy, vx);
+        const double r = std::hypot(vx, vy);
+        const double a = r * std::cos(theta + phi), b = r * std::sin(theta + phi);
+        const auto u = static_cast<int>(std::trunc(a)) + px, v = py - static_cast<int>(std::trunc(b));
+        const std::uint32_t expected =
+            (u >= 0 && u < kW && v >= 0 && v < kH) ? picture[static_cast<std::size_t>(v * kW + u)] : 0;
+        const std::uint32_t got = out[static_cast<std::size_t>(y * kW + x)];
+        // Within a rounding error of a whole number the two ways of turning may fall either side of it.
+        const bool on_the_edge = std::abs(a - std::round(a)) < 1e-9 || std::abs(b - std::round(b)) < 1e-9;
+        if (on_the_edge) {
+          ++near_whole;
+          continue;
+        }
+        ASSERT_EQ(got, expected) << angle << ": " << x << "," << y;
+      }
+    }
+    EXPECT_LT(near_whole, 60) << angle;
+  }
+}
+
+TEST(Bubble, SqueezesEachRowIntoTheEllipseAndFillsTheRestWithTheColour) {
+  // 8 × 4: hw = 4, hh = 2, centre (4, 2). Rows 0 and 3 are ±2 and ±1 from the middle.
+  const auto picture = Numbered(8, 4);
+  const auto out = RunEffect(kEffectBubble, 8, picture, Rect{0, 0, 8, 4}, {{kVarKeyRed, 1}, {kVarKeyBlue, 0.5}});
+  constexpr std::uint32_t kFill = 0x00FF007F;
+  struct Row {
+    int y;
+    std::vector<int> sources;  // per column, −1 for the fill
+  };
+  const Row rows[] = {
+      {0, {-1, -1, -1, -1, -1, -1, -1, -1}},  // at the pole the ellipse has no width
+      {1, {-1, 0, 1, 2, 4, 5, 6, -1}},  // half = trunc(4 · √0.75) = 3: x 1 … 6 read trunc((x − 1) · 8 / 6)
+      {2, {0, 1, 2, 3, 4, 5, 6, 7}},    // the middle row keeps its width
+      {3, {-1, 0, 1, 2, 4, 5, 6, -1}},
+  };
+  for (const Row& r : rows) {
+    for (int x = 0; x < 8; ++x) {
+      const int s = r.sources[static_cast<std::size_t>(x)];
+      const std::uint32_t expected = s < 0 ? kFill : NumberedAt(8, 4, s, r.y);
+      EXPECT_EQ(out[static_cast<std::size_t>(r.y * 8 + x)], expected) << x << "," << r.y;
+    }
+  }
+  // A source pixel with no alpha comes out opaque.
+  EXPECT_EQ(RunEffect(kEffectBubble, 4, {0x00123456, 0x00123456, 0x00123456, 0x00123456}, Rect{0, 0, 4, 1})[0],
+            0x00123456u);  // one row: nothing to divide by, unchanged
+  const auto clear = RunEffect(kEffectBubble, 2, {0x00123456, 0x00654321, 0x00ABCDEF, 0x00FEDCBA}, Rect{0, 0, 2, 2});
+  EXPECT_EQ(clear[2], 0xFFABCDEF);
+  EXPECT_EQ(clear[0], 0x00000000u);
+}
+
+TEST(FrameStyle, RingsLimitedByAThirdOfTheSideAndShadedPerEdge) {
+  constexpr int kW = 30, kH = 300;
+  const std::vector<std::uint32_t> picture(kW * kH, 0xFF102030);
+  struct Case {
+    double shading;
+    std::uint32_t top_left, bottom_right;
+  };
+  // Frame colour (0.5, 0.5, 0.5) and alpha 0.5: (127, 127, 127, 127). Shaded by k = 127 toward black,
+  // (127 · 128) >> 8 = 63; toward white, (255 · 127 + 127 · 128) >> 8 = 190.
+  const Case cases[] = {{0, 0x7F7F7F7F, 0x7F7F7F7F}, {0.5, 0x7F3F3F3F, 0x7FBEBEBE}, {-0.5, 0x7FBEBEBE, 0x7F3F3F3F}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shading);
+    const auto out = RunEffect(kEffectFrameStyle1, kW, picture, Rect{0, 0, kW, kH},
+                               {{kVarFrameSize, 0.25}, {kVarFrameShading, c.shading}, {kVarFrameAlpha, 0.5}});
+    const auto at = [&](int x, int y) { return out[static_cast<std::size_t>(y * kW + x)]; };
+    // n = trunc(330 · 0.25) = 82, limited to 30 / 3 = 10.
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_EQ(at(15, i), c.top_left) << i;
+      EXPECT_EQ(at(15, kH - 1 - i), c.bottom_right) << i;
+      EXPECT_EQ(at(i, 150), c.top_left) << i;
+      EXPECT_EQ(at(kW - 1 - i, 150), c.bottom_right) << i;
+    }
+    EXPECT_EQ(at(10, 150), 0xFF102030u);
+    EXPECT_EQ(at(19, 150), 0xFF102030u);
+    EXPECT_EQ(at(15, 10), 0xFF102030u);
+    EXPECT_EQ(at(15, kH - 11), 0xFF102030u);
+    // The top ring runs the whole width; the sides run down through the bottom ring's row.
+    EXPECT_EQ(at(kW - 1, 0), c.top_left);
+    EXPECT_EQ(at(0, kH - 1), c.top_left);
+    EXPECT_EQ(at(kW - 1, kH - 1), c.bottom_right);
+  }
+  // Too small for a ring: a size of 0, or a side under three pixels.
+  EXPECT_EQ(RunEffect(kEffectFrameStyle1, kW, picture, Rect{0, 0, kW, kH}, {{kVarFrameSize, 0}}), picture);
+  EXPECT_EQ(RunEffect(kEffectFrameStyle1, kW, picture, Rect{0, 0, 2, kH}, {{kVarFrameSize, 0.25}}), picture);
 }
 
 }  // namespace

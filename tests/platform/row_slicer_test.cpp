@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <vector>
-
 #include <thread>
+#include <vector>
 
 namespace corvex {
 namespace {
@@ -16,12 +15,16 @@ TEST(RowSlicer, EveryRowOnceWhateverTheThreadCount) {
     EXPECT_EQ(RenderThreads(), threads);
     for (int rows : {0, 1, 31, 32, 33, 600, 601}) {
       std::vector<std::atomic<int>> seen(static_cast<std::size_t>(rows) + 5);
-      RunRows(5, 5 + rows, [](void* context, int y0, int y1) {
-        auto& s = *static_cast<std::vector<std::atomic<int>>*>(context);
-        for (int y = y0; y < y1; ++y) s[static_cast<std::size_t>(y)].fetch_add(1);
-      }, &seen);
+      RunRows(
+          5, 5 + rows,
+          [](void* context, int y0, int y1) {
+            auto& s = *static_cast<std::vector<std::atomic<int>>*>(context);
+            for (int y = y0; y < y1; ++y) s[static_cast<std::size_t>(y)].fetch_add(1);
+          },
+          &seen);
       for (int y = 0; y < 5; ++y) ASSERT_EQ(seen[static_cast<std::size_t>(y)].load(), 0);
-      for (int y = 5; y < 5 + rows; ++y) ASSERT_EQ(seen[static_cast<std::size_t>(y)].load(), 1) << threads << "/" << rows;
+      for (int y = 5; y < 5 + rows; ++y)
+        ASSERT_EQ(seen[static_cast<std::size_t>(y)].load(), 1) << threads << "/" << rows;
     }
   }
   SetRenderThreads(1);

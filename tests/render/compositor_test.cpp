@@ -73,7 +73,9 @@ std::unique_ptr<Clip> SmallRoot() {
   return root;
 }
 
-std::uint32_t Out(Clip& root, int x, int y) { return root.FrameBuffer(kFrameOutput)->PixelAt(x, y); }
+std::uint32_t Out(Clip& root, int x, int y) {
+  return root.FrameBuffer(kFrameOutput)->PixelAt(x, y);
+}
 
 TEST(Compose, EmptyRootIsOpaqueBlack) {
   auto root = SmallRoot();
@@ -135,7 +137,7 @@ TEST(Compose, OnlyTheLanesInUseAreWalkedWhateverTheirNumbers) {
       ComposeArrangement(*root, kComposeMake);
     }
     EXPECT_EQ(Out(*root, 100, 100), 0xFF0000FEu) << c.high;  // the highest lane shows where nothing covers it
-    EXPECT_EQ(Out(*root, 0, 0), 0xFF00FE00u) << c.high;       // the lowest lane is on top
+    EXPECT_EQ(Out(*root, 0, 0), 0xFF00FE00u) << c.high;      // the lowest lane is on top
     EXPECT_EQ(RenderStateOf(*root).lane_count, std::int64_t{c.high} + 1);
   }
 }
@@ -174,7 +176,7 @@ TEST(Compose, PicturesAreMadeWhenComposedKeptWithinBoundsAndShared) {
   for (int frame = 0; frame < 2; ++frame) ComposeArrangement(*root, kComposeMake);
   EXPECT_EQ(pictures_kept(), kGeneratedPicturesKept);
   EXPECT_NE(root->SubClip(gradients)->FrameBuffer(kFrameOutput), nullptr);  // an arrangement keeps its output
-  EXPECT_EQ(RenderStateOf(*root).work_by_depth.size(), 3u);                // work pictures: one set a depth
+  EXPECT_EQ(RenderStateOf(*root).work_by_depth.size(), 3u);                 // work pictures: one set a depth
   for (int i = 0; i < 2; ++i) EXPECT_EQ(RenderStateOf(*root->SubClip(gradients + i)).work_by_depth.size(), 0u);
   // Clips that do not show let their generated pictures go.
   root->SetCurrentTime(1500);
@@ -247,7 +249,7 @@ TEST(Compose, PreEffectOpacityDoesNotAccumulateOverFrames) {
     EXPECT_EQ(Out(*root, 10, 10), first) << frame;
   }
   EXPECT_EQ(root->SubClip(0)->Picture()->PixelAt(0, 0), 0x00FFFFFFu);  // the source frame keeps its alpha
-  EXPECT_EQ(first, 0xFF7F7F7Fu);  // alpha 128: (255 × 128) >> 8
+  EXPECT_EQ(first, 0xFF7F7F7Fu);                                       // alpha 128: (255 × 128) >> 8
 }
 
 TEST(Compose, SourceRectangleOfWidthZeroDrawsNothing) {
@@ -292,10 +294,11 @@ TEST(Compose, NestedArrangementKeepsItsTransparentAreas) {
 class PaintEffect : public Effect {
  public:
   PaintEffect(StringId type, Clip* owner, std::uint32_t colour) : Effect(type, owner), colour_(colour) {
-    static constexpr VariableDecl kArea[] = {
-        {"IDS_EFF_RECT", 424, 0, 0, 0, -1, -1, kVarHeading}, {"IDS_EFF_L", 53, 0, 1, 0, -1, -1, 0},
-        {"IDS_EFF_T", 54, 0, 1, 0, -1, -1, 0},               {"IDS_EFF_R", 55, 0, 1, 1, -1, -1, 0},
-        {"IDS_EFF_B", 56, 0, 1, 1, -1, -1, 0}};
+    static constexpr VariableDecl kArea[] = {{"IDS_EFF_RECT", 424, 0, 0, 0, -1, -1, kVarHeading},
+                                             {"IDS_EFF_L", 53, 0, 1, 0, -1, -1, 0},
+                                             {"IDS_EFF_T", 54, 0, 1, 0, -1, -1, 0},
+                                             {"IDS_EFF_R", 55, 0, 1, 1, -1, -1, 0},
+                                             {"IDS_EFF_B", 56, 0, 1, 1, -1, -1, 0}};
     variables_.DeclareAll(kArea);
     if (type == kEffectExtraOutput) variables_.DeclareAll(kRectangleVariables);
   }
@@ -425,7 +428,9 @@ TEST(RowSlicer, TwoThreadsComposeTheSamePixels) {
       c->DeclareClipVariables(false);
       auto p = Surface::Create(100 + i * 37, 80 + i * 11);
       for (int y = 0; y < p->Height(); ++y) {
-        for (int x = 0; x < p->Width(); ++x) p->Row(y)[x] = PackPixel(static_cast<std::uint32_t>((x * 3 + y) & 255), static_cast<std::uint32_t>(x & 255), static_cast<std::uint32_t>(y & 255), static_cast<std::uint32_t>(i * 60));
+        for (int x = 0; x < p->Width(); ++x)
+          p->Row(y)[x] = PackPixel(static_cast<std::uint32_t>((x * 3 + y) & 255), static_cast<std::uint32_t>(x & 255),
+                                   static_cast<std::uint32_t>(y & 255), static_cast<std::uint32_t>(i * 60));
       }
       c->SetPicture(std::move(p));
       c->Variables().SetKey(kVarPreEffectOpacity, 0, -0.3 + 0.2 * i);
