@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ids.h"
+#include "platform/row_slicer.h"
 
 namespace corvex {
 
@@ -43,7 +44,9 @@ template <class Kernel>
 int ProcessArea(Surface* destination, int left, int top, int right, int bottom, Kernel kernel) {
   SurfaceLock lock(destination);
   if (!lock) return 0;
-  kernel(AreaOf(lock, left, top, right, bottom));
+  const PixelBlock block = AreaOf(lock, left, top, right, bottom);
+  if (block.IsEmpty()) return 1;
+  ForRowSlices(0, block.height, [&](int y0, int y1) { kernel(block.Rows(y0, y1)); });
   return 1;
 }
 
@@ -104,8 +107,11 @@ int ProcessMaskedAdjuster(const TimedObject& effect, Surface* mask, Surface* des
   }
   right = std::min(right, mask_view->width);
   bottom = std::min(bottom, mask_view->height);
-  AdjustMaskedPixels(AreaOf(destination_lock, left, top, right, bottom), AreaOf(*mask_view, left, top, right, bottom),
-                     settings);
+  const PixelBlock to = AreaOf(destination_lock, left, top, right, bottom);
+  const PixelBlock through = AreaOf(*mask_view, left, top, right, bottom);
+  if (to.IsEmpty() || through.IsEmpty()) return 1;
+  ForRowSlices(0, std::min(to.height, through.height),
+               [&](int y0, int y1) { AdjustMaskedPixels(to.Rows(y0, y1), through.Rows(y0, y1), settings); });
   return 1;
 }
 

@@ -13,6 +13,8 @@
 #include "effects/registration.h"
 #include "effects/variables.h"
 #include "model/clip.h"
+#include "platform/row_slicer.h"
+#include "tests/support/effect_runner.h"
 #include "tests/support/project_builders.h"
 #include "tests/support/surface_builders.h"
 #include "tests/support/test_env.h"
@@ -290,6 +292,44 @@ TEST(EffectRecord, ClipWithEffectsReloadsThroughTheRegisteredFactories) {
     EXPECT_EQ(test::SavedBytes(*again->VideoEffects().At(i)), test::SavedBytes(*inner->VideoEffects().At(i))) << i;
   }
   EXPECT_EQ(test::SavedBytes(*again->AudioEffects().At(0)), test::SavedBytes(*inner->AudioEffects().At(0)));
+}
+
+// Effects split their rows between threads; the picture must not depend on how. Each video effect runs at its
+// defaults and with every variable three quarters up its range, on a random picture with transparent holes,
+// over an area inside the surface, once on one thread and once on two; both surfaces must come out the same
+// (the "Adjust With" effects key their source as scratch).
+TEST(EffectThreads, EveryVideoEffectGivesTheSameBytesWithOneAndTwoThreads) {
+  test::TestEnv env;
+  constexpr int kW = 320, kH = 240;
+  const std::vector<std::uint32_t> picture = test::RandomPixels(kW * kH, 11, 0.1);
+  const Rect area{13, 9, kW - 7, kH - 5};
+  for (const CatalogueEntry& entry : EffectCatalogue()) {
+    if (entry.audio) continue;
+    for (const bool defaults : {true, false}) {
+      SCOPED_TRACE(std::to_string(entry.type) + " " + Text(entry.type) + (defaults ? " at its defaults" : ""));
+      std::vector<std::uint32_t> results[2][2];
+      for (const int threads : {1, 2}) {
+        SetRenderThreads(threads);
+        auto made = CreateEffect(entry.type, false, nullptr, nullptr, nullptr);
+        for (std::span<const VariableDecl> group : entry.groups) {
+          for (const VariableDecl& d : group) {
+            if (!defaults && d.kind != kVarHeading)
+              made->Variables().SetKey(d.key, 0, d.minimum + 0.75 * (d.maximum - d.minimum));
+          }
+        }
+        auto source = test::SurfaceOf(kW, picture);
+        auto destination = test::SurfaceOf(kW, picture);
+        EXPECT_EQ(dynamic_cast<Effect&>(*made).Process(source.get(), destination.get(), area.left, area.top,
+                                                       area.right, area.bottom),
+                  1);
+        results[threads - 1][0] = test::PixelsOf(*source);
+        results[threads - 1][1] = test::PixelsOf(*destination);
+      }
+      SetRenderThreads(1);
+      EXPECT_TRUE(results[0][0] == results[1][0]) << "source differs";
+      EXPECT_TRUE(results[0][1] == results[1][1]) << "destination differs";
+    }
+  }
 }
 
 }  // namespace
