@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/ids.h"
 #include "platform/row_slicer.h"
 
@@ -136,6 +140,67 @@ void MapPixels(const PixelBlock& block, const MapperTables& tables) {
   });
 }
 
+MapperLines ResolveMapperLines(const TimedObject& effect) {
+  MapperLines lines{};
+  const StringId levels[4][2] = {{kVarMapBlue0, kVarMapBlue1},
+                                 {kVarMapGreen0, kVarMapGreen1},
+                                 {kVarMapRed0, kVarMapRed1},
+                                 {kVarMapOpacity0, kVarMapOpacity1}};
+  for (int i = 0; i < 4; ++i) {
+    lines.start[i] = LevelOf(effect.GetValue(levels[i][0]));
+    lines.slope[i] = LevelOf(effect.GetValue(levels[i][1])) - lines.start[i];
+  }
+  return lines;
+}
+
+void MapPixelsByLines(const PixelBlock& block, const MapperLines& lines) {
+  // (slope · c) / 256 truncated toward zero is ±((|slope| · c) >> 8): an unsigned 16-bit product, a shift
+  // and a sign, the same in every lane.
+  int magnitude[4];
+  bool negative[4];
+  for (int i = 0; i < 4; ++i) {
+    negative[i] = lines.slope[i] < 0;
+    magnitude[i] = negative[i] ? -lines.slope[i] : lines.slope[i];
+  }
+  const auto map_byte = [&](int i, std::uint32_t c) {
+    const int step = static_cast<int>((static_cast<std::uint32_t>(magnitude[i]) * c) >> 8);
+    return static_cast<std::uint32_t>(lines.start[i] + (negative[i] ? -step : step));
+  };
+  const auto map_pixel = [&](std::uint32_t p) {
+    return map_byte(0, p & 0xFF) | map_byte(1, (p >> 8) & 0xFF) << 8 | map_byte(2, (p >> 16) & 0xFF) << 16 |
+           map_byte(3, p >> 24) << 24;
+  };
+#if defined(__SSE2__)
+  const auto lanes = [](const int(&v)[4]) {
+    return _mm_set_epi16(static_cast<short>(v[3]), static_cast<short>(v[2]), static_cast<short>(v[1]),
+                         static_cast<short>(v[0]), static_cast<short>(v[3]), static_cast<short>(v[2]),
+                         static_cast<short>(v[1]), static_cast<short>(v[0]));
+  };
+  const int signs[4] = {negative[0] ? -1 : 0, negative[1] ? -1 : 0, negative[2] ? -1 : 0, negative[3] ? -1 : 0};
+  const __m128i mul = lanes(magnitude);
+  const __m128i sign = lanes(signs);
+  const __m128i start = lanes(lines.start);
+  const __m128i zero = _mm_setzero_si128();
+  const auto map_half = [&](__m128i c) {
+    const __m128i step = _mm_srli_epi16(_mm_mullo_epi16(c, mul), 8);
+    return _mm_add_epi16(start, _mm_sub_epi16(_mm_xor_si128(step, sign), sign));
+  };
+  for (int y = 0; y < block.height; ++y) {
+    std::uint32_t* row = block.Row(y);
+    int x = 0;
+    for (; x + 4 <= block.width; x += 4) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+      const __m128i low = map_half(_mm_unpacklo_epi8(p, zero));
+      const __m128i high = map_half(_mm_unpackhi_epi8(p, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(low, high));
+    }
+    for (; x < block.width; ++x) row[x] = map_pixel(row[x]);
+  }
+#else
+  TransformPixels(block, map_pixel);
+#endif
+}
+
 int OpacityEffect::Process(Surface*, Surface* destination, int left, int top, int right, int bottom) {
   const int shift = ShiftOf(GetValue(kVarOpacity));
   if (shift == 0) return 1;
@@ -149,8 +214,9 @@ int AdjusterEffect::Process(Surface*, Surface* destination, int left, int top, i
 }
 
 int MapperEffect::Process(Surface*, Surface* destination, int left, int top, int right, int bottom) {
-  const MapperTables tables = ResolveMapper(*this);
-  return ProcessArea(destination, left, top, right, bottom, [&tables](const PixelBlock& b) { MapPixels(b, tables); });
+  const MapperLines lines = ResolveMapperLines(*this);
+  return ProcessArea(destination, left, top, right, bottom,
+                     [&lines](const PixelBlock& b) { MapPixelsByLines(b, lines); });
 }
 
 }  // namespace corvex

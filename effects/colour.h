@@ -80,6 +80,17 @@ MapperTables ResolveMapper(const TimedObject& effect);
 /// Looks every channel of every pixel of the block up in its table.
 void MapPixels(const PixelBlock& block, const MapperTables& tables);
 
+/// The mapper's four lines, in the order of a pixel's bytes in memory (blue, green, red, alpha): channel value
+/// c maps to start + (slope · c) / 256, the quotient truncated toward zero, which is what each table holds.
+struct MapperLines {
+  int start[4];
+  int slope[4];
+};
+/// The mapper lines of `effect` at its current time.
+MapperLines ResolveMapperLines(const TimedObject& effect);
+/// MapPixels computed from the lines, four pixels at a time where the processor allows: the same pixels.
+void MapPixelsByLines(const PixelBlock& block, const MapperLines& lines);
+
 /// "Opacity": shifts the alpha of the area.
 class OpacityEffect : public Effect {
  public:

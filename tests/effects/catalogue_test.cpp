@@ -319,8 +319,8 @@ TEST(EffectThreads, EveryVideoEffectGivesTheSameBytesWithOneAndTwoThreads) {
         }
         auto source = test::SurfaceOf(kW, picture);
         auto destination = test::SurfaceOf(kW, picture);
-        EXPECT_EQ(dynamic_cast<Effect&>(*made).Process(source.get(), destination.get(), area.left, area.top,
-                                                       area.right, area.bottom),
+        EXPECT_EQ(dynamic_cast<Effect&>(*made).Process(source.get(), destination.get(), area.left, area.top, area.right,
+                                                       area.bottom),
                   1);
         results[threads - 1][0] = test::PixelsOf(*source);
         results[threads - 1][1] = test::PixelsOf(*destination);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 
 #include "effects/catalogue.h"
+#include "tests/support/effect_runner.h"
 #include "tests/support/surface_builders.h"
 #include "tests/support/test_env.h"
 
@@ -231,6 +233,35 @@ TEST(ColourEffects, FailedLockLeavesTheDestination) {
   }
   EXPECT_EQ(result, 0);
   EXPECT_EQ(PixelsOf(*destination), (std::vector<std::uint32_t>{0xFF102030, 0xFF405060}));
+}
+
+// The mapper computes its lines four pixels at a time; the tables say what each byte must become.
+TEST(ColourEffects, MapperLinesGiveWhatTheTablesHold) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 40; ++round) {
+    MapperLines lines{};
+    MapperTables tables{};
+    std::uint8_t(*by_byte[4])[256] = {&tables.blue, &tables.green, &tables.red, &tables.alpha};
+    for (int i = 0; i < 4; ++i) {
+      // The ends and the middle as often as anything else: full ranges, flat lines, inversions.
+      const int choices[] = {0, 255, 127, static_cast<int>(random() % 256)};
+      const int at0 = choices[random() % 4], at1 = choices[random() % 4];
+      lines.start[i] = at0;
+      lines.slope[i] = at1 - at0;
+      BuildChannelTable(at0, at1, *by_byte[i]);
+    }
+    const int width = 1 + static_cast<int>(random() % 13);  // tails of every length after groups of four
+    std::vector<std::uint32_t> pixels = test::RandomPixels(static_cast<std::size_t>(width) * 3, round);
+    std::vector<std::uint32_t> expected = pixels;
+    auto a = test::SurfaceOf(width, pixels);
+    auto b = test::SurfaceOf(width, expected);
+    {
+      SurfaceLock la(a.get()), lb(b.get());
+      MapPixelsByLines(AreaOf(la, 0, 0, width, 3), lines);
+      MapPixels(AreaOf(lb, 0, 0, width, 3), tables);
+    }
+    ASSERT_EQ(test::PixelsOf(*a), test::PixelsOf(*b)) << round;
+  }
 }
 
 }  // namespace
