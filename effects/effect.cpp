@@ -6,10 +6,6 @@
 
 namespace corvex {
 
-int ChannelByte(double value) {
-  return static_cast<int>(std::clamp(value, 0.0, 1.0) * 255.0);
-}
-
 PixelBlock AreaOf(const SurfaceLock& lock, int left, int top, int right, int bottom) {
   left = std::max(left, 0);
   top = std::max(top, 0);

@@ -2,6 +2,7 @@
 // effects). Made only by the factories of the catalogue; saved as its variable set.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +16,9 @@ class Clip;
 class PagePainter;
 
 /// A channel byte from a variable value: clamped to [0, 1], times 255, truncated.
-int ChannelByte(double value);
+inline int ChannelByte(double value) {
+  return static_cast<int>(std::clamp(value, 0.0, 1.0) * 255.0);
+}
 
 /// The pixels of an area of a locked surface: the first pixel, the pitch in pixels and the size. Kernels see
 /// only this, so a slice of rows is a block as well.

@@ -5,6 +5,10 @@
 #include <numbers>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/ids.h"
 #include "platform/page_painter.h"
 #include "platform/row_slicer.h"
@@ -19,6 +23,22 @@ void FillDisc(PagePainter& painter, Point centre, int radius, std::uint32_t argb
     const int half = static_cast<int>(std::sqrt(static_cast<double>(radius * radius - dy * dy)));
     painter.FillRect(Rect{centre.x - half, centre.y + dy, centre.x + half + 1, centre.y + dy + 1}, argb);
   }
+}
+
+/// Reverses `count` pixels in place, four at a time from both ends where the processor allows.
+void ReversePixels(std::uint32_t* first, int count) {
+  std::uint32_t* last = first + count;
+#if defined(__SSE2__)
+  while (last - first >= 8) {
+    last -= 4;
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(first), _mm_shuffle_epi32(b, _MM_SHUFFLE(0, 1, 2, 3)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(last), _mm_shuffle_epi32(a, _MM_SHUFFLE(0, 1, 2, 3)));
+    first += 4;
+  }
+#endif
+  std::reverse(first, last);
 }
 
 /// Each colour channel of `p` times q / 256; the alpha stays.
@@ -37,7 +57,7 @@ int MirrorEffect::Process(Surface*, Surface* destination, int left, int top, int
   if (block.IsEmpty()) return 1;
   if (Type() == kEffectLeftSideRight) {
     ForRowSlices(0, block.height, [&block](int y0, int y1) {
-      for (int y = y0; y < y1; ++y) std::reverse(block.Row(y), block.Row(y) + block.width);
+      for (int y = y0; y < y1; ++y) ReversePixels(block.Row(y), block.width);
     });
   } else {
     ForRowSlices(0, block.height / 2, [&block](int i0, int i1) {
@@ -91,15 +111,17 @@ int WipeEffect::Process(Surface*, Surface* destination, int left, int top, int r
   if (block.IsEmpty()) return 1;
   const int x0 = std::max(left, 0);
   const int y0 = std::max(top, 0);
+  // The column's term of the ramp is the same on every row: worked out once, in the same order of operations.
+  if (column_parts_.size() < static_cast<std::size_t>(block.width))
+    column_parts_.resize(static_cast<std::size_t>(block.width));
+  double* column_parts = column_parts_.data();
+  for (int c = 0; c < block.width; ++c) column_parts[c] = k * cs * static_cast<double>(cx - (x0 + c)) * 2 / w;
   ForRowSlices(0, block.height, [&](int r0, int r1) {
     for (int r = r0; r < r1; ++r) {
-      const int y = y0 + r;
-      const double row_part = sn * k * static_cast<double>(cy - y) * 2 / h;
+      const double row_part = sn * k * static_cast<double>(cy - (y0 + r)) * 2 / h;
       std::uint32_t* row = block.Row(r);
       for (int c = 0; c < block.width; ++c) {
-        const int x = x0 + c;
-        const double t = row_part + k * cs * static_cast<double>(cx - x) * 2 / w;
-        const auto a = static_cast<std::uint32_t>(ChannelByte(t));
+        const auto a = static_cast<std::uint32_t>(ChannelByte(row_part + column_parts[c]));
         if (a < (row[c] >> 24)) row[c] = (row[c] & 0x00FFFFFFu) | (a << 24);
       }
     }

@@ -131,6 +131,9 @@ class WipeEffect : public Effect {
   using Effect::Effect;
   /// Lowers the area's alpha behind a straight soft edge that the progress moves across it.
   int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) override;
+
+ private:
+  std::vector<double> column_parts_;  ///< each column's share of the ramp; grows only when the area grows
 };
 
 /// "Blend Loop Horizontal" and "Blend Loop Vertical": the area scrolled around with blended seams.

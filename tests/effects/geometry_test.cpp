@@ -86,6 +86,13 @@ TEST(Mirrors, SwapColumnsOrRowsInsideTheAreaOnly) {
   EXPECT_EQ(RunEffect(kEffectLeftSideRight, 5, once, Rect{0, 0, 5, 3}), picture);
   EXPECT_EQ(RunEffect(kEffectUpSideDown, 5, picture, Rect{1, 0, 4, 3}),
             (std::vector<std::uint32_t>{1, 12, 13, 14, 5, 6, 7, 8, 9, 10, 11, 2, 3, 4, 15}));
+  // Rows long enough to be reversed four pixels at a time from both ends, and every length of what is left.
+  for (int width = 1; width <= 21; ++width) {
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) row[static_cast<std::size_t>(x)] = static_cast<std::uint32_t>(100 + x);
+    const std::vector<std::uint32_t> reversed(row.rbegin(), row.rend());
+    EXPECT_EQ(RunEffect(kEffectLeftSideRight, width, row, Rect{0, 0, width, 1}), reversed) << width;
+  }
 }
 
 TEST(SinkShadow, DarkensTopRowsAndLeftColumnsFadingOverItsWidth) {
