@@ -6,6 +6,7 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "effects/audio.h"
@@ -328,6 +329,44 @@ TEST(EffectThreads, EveryVideoEffectGivesTheSameBytesWithOneAndTwoThreads) {
       SetRenderThreads(1);
       EXPECT_TRUE(results[0][0] == results[1][0]) << "source differs";
       EXPECT_TRUE(results[0][1] == results[1][1]) << "destination differs";
+    }
+  }
+}
+
+// A surface another thread holds cannot be locked: every video effect then gives up (0) and leaves its
+// destination as it was.
+TEST(EffectLocks, AHeldSurfaceLeavesTheDestinationAsItWas) {
+  test::TestEnv env;
+  constexpr int kW = 40, kH = 30;
+  const std::vector<std::uint32_t> picture = test::RandomPixels(kW * kH, 3, 0.1);
+  for (const CatalogueEntry& entry : EffectCatalogue()) {
+    if (entry.audio) continue;
+    for (const bool hold_source : {false, true}) {
+      SCOPED_TRACE(std::to_string(entry.type) + " " + Text(entry.type) + (hold_source ? ", source held" : ""));
+      auto made = CreateEffect(entry.type, false, nullptr, nullptr, nullptr);
+      for (std::span<const VariableDecl> group : entry.groups) {
+        for (const VariableDecl& d : group) {
+          if (d.kind != kVarHeading) made->Variables().SetKey(d.key, 0, d.minimum + 0.75 * (d.maximum - d.minimum));
+        }
+      }
+      auto source = test::SurfaceOf(kW, picture);
+      auto destination = test::SurfaceOf(kW, picture);
+      int result = -1;
+      {
+        SurfaceLock held(hold_source ? source.get() : destination.get());
+        std::thread other([&] {
+          result = dynamic_cast<Effect&>(*made).Process(source.get(), destination.get(), 2, 3, kW - 1, kH - 2);
+        });
+        other.join();
+      }
+      // An effect that works in place needs only its destination and may finish while the source is held;
+      // one that gives up must leave the destination alone.
+      if (!hold_source) {
+        EXPECT_EQ(result, 0);
+      }
+      if (result == 0) {
+        EXPECT_TRUE(test::PixelsOf(*destination) == picture);
+      }
     }
   }
 }
