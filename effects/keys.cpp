@@ -411,15 +411,17 @@ inline std::uint32_t ShapeAlphaLimit(std::int64_t m, const ShapeKeySettings& s) 
   return BandAlpha(s.outer - m, s);
 }
 
+// `kRound` is `s.round`, fixed at compile time: the measure is the inner loop's one step that differs by shape.
+template <bool kRound>
 void ShapeKeyPixels(const PixelBlock& block, int left, int top, const ShapeKeySettings& s) {
   for (int r = 0; r < block.height; ++r) {
     std::int64_t dy = top + r - s.cy;
     if (s.scale_rows) dy = dy * s.w / s.h;
-    const std::int64_t row_part = s.round ? dy * dy : std::abs(dy);
+    const std::int64_t row_part = kRound ? dy * dy : std::abs(dy);
     std::uint32_t* row = block.Row(r);
     std::int64_t dx = left - s.cx;
     for (int c = 0; c < block.width; ++c, ++dx) {
-      const std::int64_t m = s.round ? dx * dx + row_part : std::max(std::abs(dx), row_part);
+      const std::int64_t m = kRound ? dx * dx + row_part : std::max(std::abs(dx), row_part);
       const std::uint32_t limit = ShapeAlphaLimit(m, s);
       const std::uint32_t p = row[c];
       if (limit < (p >> 24)) row[c] = (p & kColourBits) | (limit << 24);
@@ -434,8 +436,9 @@ int RunShapeKey(const TimedObject& effect, bool keep_outside, Surface* surface, 
   // An empty area has no centre to measure from (and h divides every row).
   if (w <= 0 || h <= 0 || w > kLongestShapeSide || h > kLongestShapeSide) return 1;
   const ShapeKeySettings settings = ResolveShapeKey(effect, kShape, keep_outside, w, h, area);
-  return KeyRows(surface, area,
-                 [&settings](const PixelBlock& block, int x, int y) { ShapeKeyPixels(block, x, y, settings); });
+  return KeyRows(surface, area, [&settings](const PixelBlock& block, int x, int y) {
+    ShapeKeyPixels<kShape != Shape::kRectangle>(block, x, y, settings);
+  });
 }
 
 // ---- Which key each type runs
