@@ -92,6 +92,7 @@ class KeyColourEffect : public Effect {
 class ColourKeyEffect : public KeyColourEffect {
  public:
   using KeyColourEffect::KeyColourEffect;
+  int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) override;
 };
 
 /// The red, green, blue and brightness keys and their inverted twins: key by brightness range and dominant
@@ -99,24 +100,30 @@ class ColourKeyEffect : public KeyColourEffect {
 class BrightnessKeyEffect : public Effect {
  public:
   using Effect::Effect;
+  int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) override;
 };
 
 /// The rectangle, circle and oval keys: key by a shape with a soft edge.
 class ShapeKeyEffect : public Effect {
  public:
   using Effect::Effect;
+  int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) override;
 };
 
 /// "RGB Key Color", "Chroma Key Color" and their excluded twins: adjust where the colour key keeps the picture.
 class ColourKeyAdjusterEffect : public KeyColourEffect {
  public:
   using KeyColourEffect::KeyColourEffect;
+  /// Keys `source` (scratch from here on), then adjusts `destination` where the keyed source kept its alpha.
+  int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) override;
 };
 
 /// The other "Adjust With" effects: adjust where a brightness or shape key keeps the picture.
 class KeyAdjusterEffect : public Effect {
  public:
   using Effect::Effect;
+  /// Keys `source` (scratch from here on), then adjusts `destination` where the keyed source kept its alpha.
+  int Process(Surface* source, Surface* destination, int left, int top, int right, int bottom) override;
 };
 
 }  // namespace corvex

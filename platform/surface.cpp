@@ -1,6 +1,7 @@
 #include "platform/surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +12,12 @@
 namespace corvex {
 
 namespace {
-constexpr auto kLockWait = std::chrono::seconds(1);
+/// How long a lock waits for another thread to let go of the surface before it fails.
+std::atomic<std::int64_t> g_lock_wait_ms{1000};
+}  // namespace
+
+void SetSurfaceLockWait(std::chrono::milliseconds wait) {
+  g_lock_wait_ms.store(wait.count());
 }
 
 std::unique_ptr<Surface> Surface::Create(int width, int height) {
@@ -35,7 +41,7 @@ bool SurfaceLock::Lock(Surface* surface) {
   // Polled rather than a timed wait: locks are short, and every tool that checks threads understands a plain
   // mutex.
   if (!surface->lock_.try_lock()) {
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lock_wait_ms.load());
     while (!surface->lock_.try_lock()) {
       if (std::chrono::steady_clock::now() >= deadline) return false;
       std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -3,6 +3,7 @@
 // to a multiple of 4 pixels; the buffer is 16-byte aligned so every row starts on a 16-byte boundary.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,10 @@ class Surface {
   std::unique_ptr<std::uint32_t[], AlignedFree> pixels_;
   std::mutex lock_;
 };
+
+/// How long a lock waits for another thread to let go of a surface before it fails (one second unless a
+/// test that holds surfaces on purpose shortens it).
+void SetSurfaceLockWait(std::chrono::milliseconds wait);
 
 /// A lock on a surface: a copy of its size fields and the pixel pointer, valid until Unlock or the end of
 /// the lock object. A surface that stays locked elsewhere for a second cannot be locked (the lock fails).

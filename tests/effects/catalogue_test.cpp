@@ -143,22 +143,10 @@ TEST(EffectCatalogue, TheTypesNotYetWrittenAreExactlyThese) {
   const std::vector<StringId> unfinished = UnfinishedEffectTypes();
   std::cout << unfinished.size() << " effect types not yet written:\n";
   for (StringId type : unfinished) std::cout << "  " << type << " " << Text(type) << "\n";
-  const std::vector<StringId> expected = {
-      // Key effects.
-      kEffectRgbKey, kEffectRgbKeyInverted, kEffectChromaKey, kEffectChromaKeyInverted, kEffectRedKey,
-      kEffectRedKeyInverted, kEffectGreenKey, kEffectGreenKeyInverted, kEffectBlueKey, kEffectBlueKeyInverted,
-      kEffectBrightnessKey, kEffectBrightnessKeyInverted, kEffectRectangleKeyOutside, kEffectRectangleKeyInside,
-      kEffectCircleKey, kEffectCircleKeyInside, kEffectOvalKeyOutside, kEffectOvalKeyInside,
-      // Convolution filters.
-      kEffectKeySmoother, kEffectBlur, kEffectEdgeDetect,
-      // Adjust With.
-      kEffectRgbKeyColour, kEffectRgbKeyColourExcluded, kEffectChromaKeyColour, kEffectChromaKeyColourExcluded,
-      kEffectRedColourKey, kEffectRedColourExcludedKey, kEffectGreenColourKey, kEffectGreenColourExcluded,
-      kEffectBlueColourKey, kEffectBlueColourExcludedKey, kEffectAdjustBrightnessKey,
-      kEffectAdjustBrightnessKeyInverted, kEffectRectangleInside, kEffectRectangleOutside, kEffectCircleInside,
-      kEffectCircleOutside, kEffectOvalInside, kEffectOvalOutside,
-      // The audio chain.
-      kEffectVolumePan};
+  const std::vector<StringId> expected = {// Convolution filters.
+                                          kEffectKeySmoother, kEffectBlur, kEffectEdgeDetect,
+                                          // The audio chain.
+                                          kEffectVolumePan};
   EXPECT_EQ(unfinished, expected);
 }
 
@@ -187,7 +175,30 @@ TEST(EffectCatalogue, FinishedTypesChangeTheirInputAndTheOthersLeaveIt) {
       StringId variable;
       double value;
     };
-    for (const Override o : {Override{kEffectWipe, kVarProgress, -0.5}}) {
+    const Override overrides[] = {
+        {kEffectWipe, kVarProgress, -0.5},
+        // Tolerances of 191 put every pixel inside the windows: an inverted key then cuts nothing, and an
+        // "Adjust With" effect through a plain key has nothing left to adjust. The picture is nearly grey, so
+        // only a chroma tolerance of 0 tells its U and V from the grey key colour's.
+        {kEffectRgbKeyInverted, kVarRedTolerance, 0.1},
+        {kEffectChromaKeyInverted, kVarChromaTolerance, 0},
+        {kEffectRgbKeyColour, kVarRedTolerance, 0.1},
+        {kEffectChromaKeyColour, kVarChromaTolerance, 0},
+        {kEffectChromaKeyColourExcluded, kVarChromaTolerance, 0},
+        // The range 191 … 191 holds none of the picture's brightnesses: the plain keys cut nothing, and the
+        // effects adjusting through the inverted ones adjust nothing.
+        {kEffectBrightnessKey, kVarBrightness1, 0},
+        {kEffectRedKey, kVarBrightness1, 0},
+        {kEffectGreenKey, kVarBrightness1, 0},
+        {kEffectBlueKey, kVarBrightness1, 0},
+        {kEffectAdjustBrightnessKeyInverted, kVarBrightness1, 0},
+        {kEffectRedColourExcludedKey, kVarBrightness1, 0},
+        {kEffectGreenColourExcluded, kVarBrightness1, 0},
+        {kEffectBlueColourExcludedKey, kVarBrightness1, 0},
+        // Three pixels wide, the rectangle's outer limit is trunc(1 × 0.75) = 0: nothing inside to adjust.
+        {kEffectRectangleInside, kVarSize1, 1},
+    };
+    for (const Override& o : overrides) {
       if (o.type == entry.type) made->Variables().SetKey(o.variable, 0, o.value);
     }
     auto& effect = dynamic_cast<Effect&>(*made);
@@ -339,6 +350,7 @@ TEST(EffectLocks, AHeldSurfaceLeavesTheDestinationAsItWas) {
   test::TestEnv env;
   constexpr int kW = 40, kH = 30;
   const std::vector<std::uint32_t> picture = test::RandomPixels(kW * kH, 3, 0.1);
+  SetSurfaceLockWait(std::chrono::milliseconds(5));
   for (const CatalogueEntry& entry : EffectCatalogue()) {
     if (entry.audio) continue;
     for (const bool hold_source : {false, true}) {
@@ -369,6 +381,7 @@ TEST(EffectLocks, AHeldSurfaceLeavesTheDestinationAsItWas) {
       }
     }
   }
+  SetSurfaceLockWait(std::chrono::milliseconds(1000));
 }
 
 }  // namespace
