@@ -101,19 +101,6 @@ int WipeEffect::Process(Surface*, Surface* destination, int left, int top, int r
 }
 
 namespace {
-/// Whether the area lies on both locked surfaces, so effects that read one and write the other stay on them.
-bool AreaLiesOnBoth(const SurfaceLock& a, const SurfaceLock& b, int left, int top, int right, int bottom) {
-  return left >= 0 && top >= 0 && right <= a.width && bottom <= a.height && right <= b.width && bottom <= b.height;
-}
-
-/// The blend of the loops: blue, green and red (p2·q + p1·(255 − q)) >> 8, the alpha of p1.
-inline std::uint32_t LoopBlend(std::uint32_t p1, std::uint32_t p2, std::uint32_t q) {
-  const std::uint32_t nq = 255 - q;
-  const std::uint32_t rb = (((p2 & 0x00FF00FFu) * q + (p1 & 0x00FF00FFu) * nq) >> 8) & 0x00FF00FFu;
-  const std::uint32_t g = (((p2 & 0x0000FF00u) * q + (p1 & 0x0000FF00u) * nq) >> 8) & 0x0000FF00u;
-  return (p1 & 0xFF000000u) | rb | g;
-}
-
 /// The two source positions and the weight of position `at` along an area of `begin` … `end`.
 struct LoopStep {
   int first;
@@ -146,7 +133,8 @@ int BlendLoopEffect::Process(Surface* source, Surface* destination, int left, in
   if (horizontal) {
     for (int x = left; x < right; ++x) {
       const LoopStep s = LoopStepAt(x, left, right, offset);
-      for (int y = top; y < bottom; ++y) dst.Row(y)[x] = LoopBlend(src.Row(y)[s.first], src.Row(y)[s.second], s.weight);
+      for (int y = top; y < bottom; ++y)
+        dst.Row(y)[x] = BlendColours(src.Row(y)[s.first], src.Row(y)[s.second], s.weight);
     }
   } else {
     for (int y = top; y < bottom; ++y) {
@@ -154,7 +142,7 @@ int BlendLoopEffect::Process(Surface* source, Surface* destination, int left, in
       const std::uint32_t* row1 = src.Row(s.first);
       const std::uint32_t* row2 = src.Row(s.second);
       std::uint32_t* out = dst.Row(y);
-      for (int x = left; x < right; ++x) out[x] = LoopBlend(row1[x], row2[x], s.weight);
+      for (int x = left; x < right; ++x) out[x] = BlendColours(row1[x], row2[x], s.weight);
     }
   }
   return 1;
