@@ -146,8 +146,6 @@ TEST(EffectCatalogue, TheTypesNotYetWrittenAreExactlyThese) {
       kEffectRedKeyInverted, kEffectGreenKey, kEffectGreenKeyInverted, kEffectBlueKey, kEffectBlueKeyInverted,
       kEffectBrightnessKey, kEffectBrightnessKeyInverted, kEffectRectangleKeyOutside, kEffectRectangleKeyInside,
       kEffectCircleKey, kEffectCircleKeyInside, kEffectOvalKeyOutside, kEffectOvalKeyInside,
-      // Convolution filters.
-      kEffectKeySmoother, kEffectBlur, kEffectEdgeDetect,
       // Adjust With.
       kEffectRgbKeyColour, kEffectRgbKeyColourExcluded, kEffectChromaKeyColour, kEffectChromaKeyColourExcluded,
       kEffectRedColourKey, kEffectRedColourExcludedKey, kEffectGreenColourKey, kEffectGreenColourExcluded,
