@@ -15,6 +15,10 @@ PixelBlock AreaOf(const SurfaceLock& lock, int left, int top, int right, int bot
   return PixelBlock{lock.Row(top) + left, lock.pixel_pitch, right - left, bottom - top};
 }
 
+bool AreaLiesOnBoth(const SurfaceLock& a, const SurfaceLock& b, int left, int top, int right, int bottom) {
+  return left >= 0 && top >= 0 && right <= a.width && bottom <= a.height && right <= b.width && bottom <= b.height;
+}
+
 Effect::Effect(StringId type, Clip* owner) : owner_(owner) {
   type_ = type;
   if (owner) {

@@ -20,6 +20,15 @@ inline int ChannelByte(double value) {
   return static_cast<int>(std::clamp(value, 0.0, 1.0) * 255.0);
 }
 
+/// Blue, green and red of `over` blended into `base` by `weight` (0 … 255): (over·weight + base·(255 − weight))
+/// >> 8 for each; the alpha of `base`.
+inline std::uint32_t BlendColours(std::uint32_t base, std::uint32_t over, std::uint32_t weight) {
+  const std::uint32_t rest = 255 - weight;
+  const std::uint32_t rb = (((over & 0x00FF00FFu) * weight + (base & 0x00FF00FFu) * rest) >> 8) & 0x00FF00FFu;
+  const std::uint32_t g = (((over & 0x0000FF00u) * weight + (base & 0x0000FF00u) * rest) >> 8) & 0x0000FF00u;
+  return (base & 0xFF000000u) | rb | g;
+}
+
 /// The pixels of an area of a locked surface: the first pixel, the pitch in pixels and the size. Kernels see
 /// only this, so a slice of rows is a block as well.
 struct PixelBlock {
@@ -36,6 +45,8 @@ struct PixelBlock {
 
 /// The area (right and bottom exclusive) of a locked surface, clipped to it; empty when nothing is left.
 PixelBlock AreaOf(const SurfaceLock& lock, int left, int top, int right, int bottom);
+/// Whether the area lies on both locked surfaces, so effects that read one and write the other stay on them.
+bool AreaLiesOnBoth(const SurfaceLock& a, const SurfaceLock& b, int left, int top, int right, int bottom);
 
 /// The base of every effect.
 class Effect : public TimedObject {

@@ -130,19 +130,6 @@ int WipeEffect::Process(Surface*, Surface* destination, int left, int top, int r
 }
 
 namespace {
-/// Whether the area lies on both locked surfaces, so effects that read one and write the other stay on them.
-bool AreaLiesOnBoth(const SurfaceLock& a, const SurfaceLock& b, int left, int top, int right, int bottom) {
-  return left >= 0 && top >= 0 && right <= a.width && bottom <= a.height && right <= b.width && bottom <= b.height;
-}
-
-/// The blend of the loops: blue, green and red (p2·q + p1·(255 − q)) >> 8, the alpha of p1.
-inline std::uint32_t LoopBlend(std::uint32_t p1, std::uint32_t p2, std::uint32_t q) {
-  const std::uint32_t nq = 255 - q;
-  const std::uint32_t rb = (((p2 & 0x00FF00FFu) * q + (p1 & 0x00FF00FFu) * nq) >> 8) & 0x00FF00FFu;
-  const std::uint32_t g = (((p2 & 0x0000FF00u) * q + (p1 & 0x0000FF00u) * nq) >> 8) & 0x0000FF00u;
-  return (p1 & 0xFF000000u) | rb | g;
-}
-
 /// The two source positions and the weight of position `at` along an area of `begin` … `end`.
 struct LoopStep {
   int first;
@@ -184,7 +171,8 @@ int BlendLoopEffect::Process(Surface* source, Surface* destination, int left, in
       for (int y = y0; y < y1; ++y) {
         const std::uint32_t* in = src.Row(y);
         std::uint32_t* out = dst.Row(y) + left;
-        for (int c = 0; c < length; ++c) out[c] = LoopBlend(in[steps[c].first], in[steps[c].second], steps[c].weight);
+        for (int c = 0; c < length; ++c)
+          out[c] = BlendColours(in[steps[c].first], in[steps[c].second], steps[c].weight);
       }
     });
   } else {
@@ -194,7 +182,7 @@ int BlendLoopEffect::Process(Surface* source, Surface* destination, int left, in
         const std::uint32_t* row1 = src.Row(s.first);
         const std::uint32_t* row2 = src.Row(s.second);
         std::uint32_t* out = dst.Row(y);
-        for (int x = left; x < right; ++x) out[x] = LoopBlend(row1[x], row2[x], s.weight);
+        for (int x = left; x < right; ++x) out[x] = BlendColours(row1[x], row2[x], s.weight);
       }
     });
   }
@@ -411,17 +399,6 @@ int BubbleEffect::Process(Surface* source, Surface* destination, int left, int t
   return 1;
 }
 
-namespace {
-/// Each colour channel of `p` moved toward the channel of `edge` by k/256 (k of 255 is the edge colour);
-/// the alpha of `p` stays.
-inline std::uint32_t ShadedToward(std::uint32_t p, std::uint32_t edge, std::uint32_t k) {
-  const std::uint32_t nk = 255 - k;
-  const std::uint32_t rb = (((edge & 0x00FF00FFu) * k + (p & 0x00FF00FFu) * nk) >> 8) & 0x00FF00FFu;
-  const std::uint32_t g = (((edge & 0x0000FF00u) * k + (p & 0x0000FF00u) * nk) >> 8) & 0x0000FF00u;
-  return (p & 0xFF000000u) | rb | g;
-}
-}  // namespace
-
 int FrameStyleEffect::Process(Surface*, Surface* destination, int left, int top, int right, int bottom) {
   const std::int64_t w = right - left;
   const std::int64_t h = bottom - top;
@@ -434,8 +411,8 @@ int FrameStyleEffect::Process(Surface*, Surface* destination, int left, int top,
   const std::uint32_t dark = 0x00000000u;
   const std::uint32_t top_left_edge = shading >= 0 ? dark : light;
   const std::uint32_t bottom_right_edge = shading >= 0 ? light : dark;
-  const std::uint32_t top_left = k != 0 ? ShadedToward(frame, top_left_edge, k) : frame;
-  const std::uint32_t bottom_right = k != 0 ? ShadedToward(frame, bottom_right_edge, k) : frame;
+  const std::uint32_t top_left = k != 0 ? BlendColours(frame, top_left_edge, k) : frame;
+  const std::uint32_t bottom_right = k != 0 ? BlendColours(frame, bottom_right_edge, k) : frame;
   std::int64_t n = TruncatedInt(static_cast<double>(w + h) * GetValue(kVarFrameSize));
   if (n <= 0) return 1;
   n = std::min({n, w / 3, h / 3});

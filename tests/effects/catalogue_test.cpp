@@ -143,9 +143,7 @@ TEST(EffectCatalogue, TheTypesNotYetWrittenAreExactlyThese) {
   const std::vector<StringId> unfinished = UnfinishedEffectTypes();
   std::cout << unfinished.size() << " effect types not yet written:\n";
   for (StringId type : unfinished) std::cout << "  " << type << " " << Text(type) << "\n";
-  const std::vector<StringId> expected = {// Convolution filters.
-                                          kEffectKeySmoother, kEffectBlur, kEffectEdgeDetect,
-                                          // The audio chain.
+  const std::vector<StringId> expected = {// The audio chain.
                                           kEffectVolumePan};
   EXPECT_EQ(unfinished, expected);
 }
