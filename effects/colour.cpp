@@ -1,6 +1,7 @@
 #include "effects/colour.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -32,6 +33,43 @@ inline std::uint32_t AdjustPixel(std::uint32_t p, const AdjusterSettings& s, int
   const int a = Clamp8(static_cast<int>(p >> 24) + s.alpha);
   return PackPixel(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(g),
                    static_cast<std::uint32_t>(b));
+}
+
+// Four pixels side by side, one per lane, for the adjuster's arithmetic (every value fits a signed lane).
+using Lanes = std::int32_t __attribute__((vector_size(16)));
+
+// The adjuster settings spread over the lanes.
+struct AdjusterLanes {
+  Lanes red, green, blue, alpha, saturation, grey_weight;
+  bool blend;
+};
+
+AdjusterLanes LanesOf(const AdjusterSettings& s) {
+  const Lanes zero{};
+  return AdjusterLanes{zero + s.red,          zero + s.green,      zero + s.blue,
+                       zero + s.alpha,        zero + s.saturation, zero + (255 - s.saturation),
+                       255 - s.saturation > 1};
+}
+
+inline Lanes Clamp8(Lanes v) {
+  v = v < 0 ? Lanes{} : v;
+  return v > 255 ? Lanes{} + 255 : v;
+}
+
+// AdjustPixel on four pixels at once.
+inline Lanes AdjustFour(Lanes p, const AdjusterLanes& s) {
+  Lanes r = Clamp8(((p >> 16) & 0xFF) + s.red);
+  Lanes g = Clamp8(((p >> 8) & 0xFF) + s.green);
+  Lanes b = Clamp8((p & 0xFF) + s.blue);
+  if (s.blend) {
+    const Lanes grey = (r + 2 * g + b) >> 2;
+    const Lanes grey_part = grey * s.grey_weight;
+    r = (grey_part + r * s.saturation) >> 8;
+    g = (grey_part + g * s.saturation) >> 8;
+    b = (grey_part + b * s.saturation) >> 8;
+  }
+  const Lanes a = Clamp8(((p >> 24) & 0xFF) + s.alpha);
+  return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
 // Replaces every pixel of the block by `transform` of it.
@@ -81,17 +119,37 @@ AdjusterSettings ResolveAdjuster(const TimedObject& effect) {
 
 void AdjustPixels(const PixelBlock& block, const AdjusterSettings& settings) {
   const int grey_weight = 255 - settings.saturation;
-  TransformPixels(block, [&settings, grey_weight](std::uint32_t p) { return AdjustPixel(p, settings, grey_weight); });
+  const AdjusterLanes lanes = LanesOf(settings);
+  for (int y = 0; y < block.height; ++y) {
+    std::uint32_t* row = block.Row(y);
+    int x = 0;
+    for (; x + 4 <= block.width; x += 4) {
+      Lanes p;
+      std::memcpy(&p, row + x, sizeof p);
+      const Lanes out = AdjustFour(p, lanes);
+      std::memcpy(row + x, &out, sizeof out);
+    }
+    for (; x < block.width; ++x) row[x] = AdjustPixel(row[x], settings, grey_weight);
+  }
 }
 
 void AdjustMaskedPixels(const PixelBlock& destination, const PixelBlock& mask, const AdjusterSettings& settings) {
   const int grey_weight = 255 - settings.saturation;
   const int width = std::min(destination.width, mask.width);
   const int height = std::min(destination.height, mask.height);
+  const AdjusterLanes lanes = LanesOf(settings);
   for (int y = 0; y < height; ++y) {
     std::uint32_t* row = destination.Row(y);
     const std::uint32_t* mask_row = mask.Row(y);
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+      Lanes p, m;
+      std::memcpy(&p, row + x, sizeof p);
+      std::memcpy(&m, mask_row + x, sizeof m);
+      const Lanes out = (m >> 24) != 0 ? AdjustFour(p, lanes) : p;
+      std::memcpy(row + x, &out, sizeof out);
+    }
+    for (; x < width; ++x) {
       if ((mask_row[x] >> 24) != 0) row[x] = AdjustPixel(row[x], settings, grey_weight);
     }
   }

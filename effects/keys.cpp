@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/global_settings.h"
 #include "app/ids.h"
@@ -317,21 +318,41 @@ void BrightnessKeyPixels(const PixelBlock& block, const BrightnessKeySettings& s
   const int shift = s.shift;
   const std::uint32_t any = s.any;
   const std::uint32_t flip = s.flip;
+  const auto key = [&](std::uint32_t p) {
+    const std::uint32_t r = (p >> 16) & 0xFF;
+    const std::uint32_t g = (p >> 8) & 0xFF;
+    const std::uint32_t b = p & 0xFF;
+    const std::uint32_t l = (r + 2 * g + b) >> 2;
+    // Ties count as dominant: a channel dominates when no other is above it.
+    const std::uint32_t dominant = ((p >> shift) & 0xFF) | any;
+    // Below `low` the unsigned difference wraps past every span.
+    const std::uint32_t match = static_cast<std::uint32_t>(l - low <= span) &
+                                static_cast<std::uint32_t>(dominant >= std::max(r, std::max(g, b)));
+    return p & (((0u - match) & kAlphaBits) ^ flip);
+  };
+  // Four pixels at a time: the same tests as whole-lane masks (every value is small, so signed compares do).
+  using Lanes = std::int32_t __attribute__((vector_size(16)));
+  const Lanes v_low = Lanes{} + static_cast<std::int32_t>(low);
+  const Lanes v_high = Lanes{} + static_cast<std::int32_t>(low + span);
+  const Lanes v_any = Lanes{} + static_cast<std::int32_t>(any);
+  const Lanes v_alpha = Lanes{} + static_cast<std::int32_t>(kAlphaBits);
+  const Lanes v_flip = Lanes{} + static_cast<std::int32_t>(flip);
   for (int y = 0; y < block.height; ++y) {
     std::uint32_t* row = block.Row(y);
-    for (int x = 0; x < block.width; ++x) {
-      const std::uint32_t p = row[x];
-      const std::uint32_t r = (p >> 16) & 0xFF;
-      const std::uint32_t g = (p >> 8) & 0xFF;
-      const std::uint32_t b = p & 0xFF;
-      const std::uint32_t l = (r + 2 * g + b) >> 2;
-      // Ties count as dominant: a channel dominates when no other is above it.
-      const std::uint32_t dominant = ((p >> shift) & 0xFF) | any;
-      // Below `low` the unsigned difference wraps past every span.
-      const std::uint32_t match = static_cast<std::uint32_t>(l - low <= span) &
-                                  static_cast<std::uint32_t>(dominant >= std::max(r, std::max(g, b)));
-      row[x] = p & (((0u - match) & kAlphaBits) ^ flip);
+    int x = 0;
+    for (; x + 4 <= block.width; x += 4) {
+      Lanes p;
+      std::memcpy(&p, row + x, sizeof p);
+      const Lanes r = (p >> 16) & 0xFF;
+      const Lanes g = (p >> 8) & 0xFF;
+      const Lanes b = p & 0xFF;
+      const Lanes l = (r + 2 * g + b) >> 2;
+      const Lanes dominant = ((p >> shift) & 0xFF) | v_any;
+      const Lanes match = (l >= v_low) & (l <= v_high) & (r <= dominant) & (g <= dominant) & (b <= dominant);
+      const Lanes out = p & ((match & v_alpha) ^ v_flip);
+      std::memcpy(row + x, &out, sizeof out);
     }
+    for (; x < block.width; ++x) row[x] = key(row[x]);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <thread>
 
@@ -261,6 +262,50 @@ TEST(ColourEffects, MapperLinesGiveWhatTheTablesHold) {
       MapPixels(AreaOf(lb, 0, 0, width, 3), tables);
     }
     ASSERT_EQ(test::PixelsOf(*a), test::PixelsOf(*b)) << round;
+  }
+}
+
+// The adjuster works on four pixels at a time; each pixel must still come out as the plain steps make it.
+TEST(ColourEffects, AdjusterMatchesItsStepsOnEveryPixel) {
+  const auto clamp8 = [](int v) { return std::clamp(v, 0, 255); };
+  const auto reference = [&](std::uint32_t p, const AdjusterSettings& s) {
+    int r = clamp8(static_cast<int>((p >> 16) & 0xFF) + s.red);
+    int g = clamp8(static_cast<int>((p >> 8) & 0xFF) + s.green);
+    int b = clamp8(static_cast<int>(p & 0xFF) + s.blue);
+    const int k = 255 - s.saturation;
+    if (k > 1) {
+      const int grey = (r + 2 * g + b) >> 2;
+      r = (grey * k + r * s.saturation) >> 8;
+      g = (grey * k + g * s.saturation) >> 8;
+      b = (grey * k + b * s.saturation) >> 8;
+    }
+    const int a = clamp8(static_cast<int>(p >> 24) + s.alpha);
+    return PackPixel(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(g),
+                     static_cast<std::uint32_t>(b));
+  };
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int> shift(-255, 255), level(0, 255);
+  for (int round = 0; round < 30; ++round) {
+    AdjusterSettings s{shift(random), shift(random), shift(random), shift(random), level(random)};
+    if (round % 5 == 0) s.saturation = 255 - round % 3;  // full, 254 (counts as full) and 253
+    const int width = 1 + round % 11;
+    const auto pixels = test::RandomPixels(static_cast<std::size_t>(width) * 4, static_cast<std::uint32_t>(round));
+    const auto mask = test::RandomPixels(pixels.size(), static_cast<std::uint32_t>(round) + 100, 0.5);
+    std::vector<std::uint32_t> plain, masked;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      plain.push_back(reference(pixels[i], s));
+      masked.push_back((mask[i] >> 24) != 0 ? plain.back() : pixels[i]);
+    }
+    auto all = test::SurfaceOf(width, pixels);
+    auto some = test::SurfaceOf(width, pixels);
+    auto through = test::SurfaceOf(width, mask);
+    {
+      SurfaceLock a(all.get()), b(some.get()), m(through.get());
+      AdjustPixels(AreaOf(a, 0, 0, width, 4), s);
+      AdjustMaskedPixels(AreaOf(b, 0, 0, width, 4), AreaOf(m, 0, 0, width, 4), s);
+    }
+    ASSERT_EQ(test::PixelsOf(*all), plain) << round;
+    ASSERT_EQ(test::PixelsOf(*some), masked) << round;
   }
 }
 
