@@ -115,6 +115,49 @@ TEST(ColourPicker, DragPicksThePagePixelUnderThePointer) {
   EXPECT_EQ(key->KeyColour(), 0xFFFF00FEu);
 }
 
+// The picked colour is what the effect works with: the keys cut it, "RGB Key Color" leaves it alone while
+// adjusting the rest, the bubble fills with it.
+TEST(ColourPicker, WhatIsPickedIsWhatTheEffectUses) {
+  test::TestEnv env;
+  constexpr std::uint32_t kPicked = 0xFF3C78B4, kOther = 0xFFC8A050;
+  test::FakeWindow window(320, 240);
+  window.Page().Fill(0xFF000000);
+  window.Page().Row(100)[150] = kPicked;
+  struct Case {
+    StringId type;
+    std::uint32_t picked_becomes, other_becomes;  // on a picture of the picked colour and another one
+  };
+  const Case cases[] = {
+      {kEffectRgbKey, kPicked & 0x00FFFFFFu, kOther},
+      {kEffectRgbKeyInverted, kPicked, kOther & 0x00FFFFFFu},
+      {kEffectChromaKey, kPicked & 0x00FFFFFFu, kOther},
+      {kEffectRgbKeyColour, kPicked, 0xFFFFA050},  // Adjust Red 1 everywhere but on the key colour
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto key = KeyEffect(c.type);
+    key->Layout(10, 40, 210, 300);
+    key->OnMouse(&window, WM_LBUTTONDOWN, 20, 45, MK_LBUTTON);
+    key->OnMouse(&window, WM_LBUTTONUP, 150, 100, 0);
+    ASSERT_EQ(key->KeyColour(), kPicked);
+    key->Variables().SetKey(kVarAdjustRed, 0, 1);
+    const std::vector<std::uint32_t> picture = {kPicked, kOther, kPicked, kOther};
+    auto source = test::SurfaceOf(4, picture);
+    auto destination = test::SurfaceOf(4, picture);
+    ASSERT_EQ(key->Process(source.get(), destination.get(), 0, 0, 4, 1), 1);
+    EXPECT_EQ(test::PixelsOf(*destination),
+              (std::vector<std::uint32_t>{c.picked_becomes, c.other_becomes, c.picked_becomes, c.other_becomes}));
+  }
+  auto bubble = KeyEffect(kEffectBubble);
+  bubble->Layout(10, 40, 210, 300);
+  bubble->OnMouse(&window, WM_LBUTTONDOWN, 20, 45, MK_LBUTTON);
+  bubble->OnMouse(&window, WM_LBUTTONUP, 150, 100, 0);
+  auto source = test::Filled(4, 4, kOther);
+  auto destination = test::Filled(4, 4, kOther);
+  ASSERT_EQ(bubble->Process(source.get(), destination.get(), 0, 0, 4, 4), 1);
+  EXPECT_EQ(destination->PixelAt(0, 0), kPicked & 0x00FFFFFFu);  // outside the ellipse: the colour, alpha 0
+}
+
 TEST(ColourPicker, HoverShowsThePickCursorTipAndHelp) {
   test::TestEnv env;
   test::FakeWindow window;
