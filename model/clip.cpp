@@ -273,7 +273,12 @@ std::int32_t Clip::SourceTime(std::int32_t t) const {
   const MediaSource* source = movie_source_ ? movie_source_.get() : avi_source_.get();
   if (!source || !picture_ || variables_.FindById(kVarClipTimeMapper) < 0) return t;
   const double mapped = static_cast<double>(source->LengthMs()) * variables_.ValueAt(kVarClipTimeMapper, t);
-  return std::isfinite(mapped) ? ClampTime(static_cast<std::int64_t>(mapped)) : 0;
+  if (!std::isfinite(mapped)) return 0;
+  // Truncated to whole milliseconds, but a product a rounding error short of the next one is that one: the
+  // identity mapper over 3,000 ms gives 919.9999999 at 920, which would show a frame twice and skip the next.
+  const double whole = std::floor(mapped);
+  const double ms = mapped - whole > 1 - 1e-6 ? whole + 1 : std::trunc(mapped);
+  return ClampTime(static_cast<std::int64_t>(std::clamp(ms, -9.2e18, 9.2e18)));
 }
 
 void Clip::ResetTimeMapper() {
@@ -309,9 +314,26 @@ void Clip::SetGenerator(std::unique_ptr<ClipGenerator> generator) {
 
 void Clip::SetSources(std::unique_ptr<MediaSource> movie, std::unique_ptr<MediaSource> avi,
                       std::unique_ptr<MediaSource> wave) {
+  // A picture borrowed from a source that goes would be left dangling.
+  if (picture_borrowed_ && !container_) {
+    picture_ = nullptr;
+    picture_borrowed_ = false;
+  }
   movie_source_ = std::move(movie);
   avi_source_ = std::move(avi);
   wave_source_ = std::move(wave);
+  // Without a picture of its own, the clip shows the frames its AVI source (else its movie source) reads.
+  if (!picture_ && !container_) {
+    for (MediaSource* source : {avi_source_.get(), movie_source_.get()}) {
+      Surface* frame = source ? source->FrameSurface() : nullptr;
+      if (!frame) continue;
+      picture_ = frame;
+      picture_borrowed_ = true;
+      ++picture_generation_;
+      frame_rect_ = Rect{0, 0, frame->Width(), frame->Height()};
+      break;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------

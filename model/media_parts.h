@@ -99,6 +99,8 @@ struct ModelFactories {
   EffectCreator audio_effect = nullptr;
   GeneratorCreator generator = nullptr;
   MediaImporter import_media = nullptr;
+  /// Shows a line on an arrangement's status line (the renderer keeps it); nothing when unset.
+  void (*show_status)(Clip& arrangement, const std::string& text) = nullptr;
 };
 /// The factories in use; none are set until the effects and media layers register theirs.
 ModelFactories& Factories();

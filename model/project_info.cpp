@@ -6,6 +6,24 @@
 
 namespace corvex {
 
+std::string MediaKind(const Clip& clip) {
+  if (clip.IsContainer() || clip.Generator()) return "";
+  if (clip.AviSource()) return "AVI";
+  if (clip.WaveSource()) return "sound";
+  if (clip.MovieSource()) return clip.MovieSource()->HasVideo() ? "movie" : "sound";
+  if (clip.Picture()) return "picture";
+  return clip.MediaPath().empty() ? "" : "missing";
+}
+
+std::vector<const Clip*> ClipsMissingMedia(const Clip& root) {
+  std::vector<const Clip*> missing;
+  if (MediaKind(root) == "missing") missing.push_back(&root);
+  for (int i = 0; i < root.SubClipCount(); ++i) {
+    for (const Clip* c : ClipsMissingMedia(*root.SubClip(i))) missing.push_back(c);
+  }
+  return missing;
+}
+
 namespace {
 void DescribeClip(const Clip& clip, int depth, std::ostringstream& out) {
   const ClipRecord& r = clip.Record();
@@ -19,6 +37,14 @@ void DescribeClip(const Clip& clip, int depth, std::ostringstream& out) {
     for (int i = 0; i < n; ++i) out << (i ? "," : "") << list[i];
     out << ']';
   };
+  const std::string kind = MediaKind(clip);
+  if (!kind.empty()) {
+    out << " media=" << kind;
+    const MediaSource* source = clip.MovieSource() ? clip.MovieSource()
+                                : clip.AviSource() ? clip.AviSource()
+                                                   : clip.WaveSource();
+    if (source) out << " source_length=" << source->LengthMs();
+  }
   types("video", r.video_effect_count, r.video_effect_types);
   types("audio", r.audio_effect_count, r.audio_effect_types);
   out << " vars=[";

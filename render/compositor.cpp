@@ -9,6 +9,7 @@
 #include "app/ids.h"
 #include "effects/effect.h"
 #include "model/clip.h"
+#include "platform/file_io.h"
 #include "render/blend.h"
 #include "render/clip_state.h"
 
@@ -242,7 +243,12 @@ int DrawClipInto(Clip& clip, Clip& parent, WorkPictures& parent_work, int flags)
     ClipRenderState& state = RenderStateOf(clip);
     if (s != state.last_source_time) {
       progress.Step(kTextReadingFrame, clip);
-      // The readers arrive with the media layer; the time is remembered whether or not a frame came.
+      // The frame comes from the source whose surface the clip shows. A failed read keeps the last picture;
+      // it is not tried again at the same time, and it is reported once, not at every frame.
+      MediaSource* source = clip.AviSource() && clip.AviSource()->HasVideo() ? clip.AviSource() : clip.MovieSource();
+      if (source && source->HasVideo() && !source->ReadFrame(s)) {
+        WarnOnce("corvex: cannot read a frame of " + clip.MediaPath() + "; the clip keeps its last picture");
+      }
       state.last_source_time = s;
     }
   } else if (ClipGenerator* generator = clip.Generator()) {

@@ -4,6 +4,7 @@
 #include "app/ids.h"
 #include "effects/registration.h"
 #include "media/generators.h"
+#include "media/import.h"
 #include "media/picture_commands.h"
 #include "media/picture_loader.h"
 #include "model/clip.h"
@@ -14,6 +15,10 @@ namespace corvex {
 
 void RegisterRenderers() {
   Factories().generator = CreateGenerator;
+  Factories().show_status = [](Clip& arrangement, const std::string& text) {
+    RenderStateOf(arrangement).SetStatus(text);
+  };
+  RegisterMediaImport();
   RegisterEffects();
   RegisterPictureLoader();
   SurfaceManager::SkinPictureCommand() = [](SurfaceManager& pictures, StringId caption, StringId command) {

@@ -8,11 +8,13 @@
 #include "app/message_box.h"
 #include "app/time_math.h"
 #include "effects/chain.h"
+#include "media/import.h"
 #include "media/picture_commands.h"
 #include "platform/page_painter.h"
 #include "platform/picture_file.h"
 #include "render/clip_state.h"
 #include "ui/grid_questions.h"
+#include "ui/import_command.h"
 #include "ui/project_commands.h"
 
 namespace corvex {
@@ -61,6 +63,15 @@ int PictureCommand(ClipPage&, Clip& clip, StringId command) {
 int NewMediaClipCommand(ClipPage& page, Clip&, StringId) {
   return page.NewMediaClip();
 }
+int ImportCommand(ClipPage&, Clip& clip, StringId) {
+  std::string path;
+  if (!AskFile(Text(kTextImportVideoClipPicture), kImportPattern, path, false)) return 0;
+  return ImportClipInto(clip, path, nullptr);
+}
+int ClipInfoCommand(ClipPage&, Clip& clip, StringId) {
+  ShowClipInfo(clip);
+  return kResultRedraw;
+}
 int AddEffectCommand(ClipPage&, Clip& clip, StringId command) {
   return AddEffect(clip, command == kCmdAddVideoEffect);
 }
@@ -98,6 +109,8 @@ constexpr PageCommand kPageCommands[] = {
     {kCmdSaveComposite,     CommandScope::kAnyClip,   &PictureCommand},
     {kCmdSaveSourceFrame,   CommandScope::kAnyClip,   &PictureCommand},
     {kCmdNewMediaClip,      CommandScope::kContainer, &NewMediaClipCommand},
+    {kCmdImportVideoClip,   CommandScope::kContainer, &ImportCommand},
+    {kCmdClipInfo,          CommandScope::kAnyClip,   &ClipInfoCommand},
     {kCmdAddAudioEffect,    CommandScope::kAnyClip,   &AddEffectCommand},
     {kCmdAddVideoEffect,    CommandScope::kAnyClip,   &AddEffectCommand},
     {kCmdMuteAudio,         CommandScope::kAnyClip,   &MuteCommand},

@@ -27,6 +27,11 @@ constexpr QualifierSpec kFrameQualifiers[] = {
     {"--output", "FILE.bmp", true, "with --frame: the picture file to write"},
 };
 
+constexpr QualifierSpec kEditQualifiers[] = {
+    {"--do", "STEP", true, "with --edit: a step, in order: time=MS, import=PATH", true},
+    {"--output", "OUT.tap", false, "with --edit: save here instead of over PROJECT.tap"},
+};
+
 // clang-format off
 constexpr CommandSpec kCommands[] = {
     // option      value          what it does                                         handler       qualifiers
@@ -34,6 +39,7 @@ constexpr CommandSpec kCommands[] = {
     {"--help",    nullptr,       "print this help and exit",                          &PrintHelp,    {}},
     {"--info",    "PROJECT.tap", "print the clip tree of a project",                  &RunInfo,      {}},
     {"--frame",   "PROJECT.tap", "compose one frame of a project into a BMP file",    &RunFrame,     kFrameQualifiers},
+    {"--edit",    "PROJECT.tap", "run editing steps on a project and save it",        &RunEdit,      kEditQualifiers},
 };
 // clang-format on
 
@@ -91,8 +97,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine cl;
   cl.argc = argc;
   cl.argv = const_cast<char**>(argv);
-  const CommandSpec* qualified = nullptr;  // the command the last qualifier seen belongs to
-  std::vector<std::string> words;          // the arguments that are neither options nor their values
+  std::vector<std::string> words;  // the arguments that are neither options nor their values
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.size() > 1 && arg[0] == '-') {
@@ -107,11 +112,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         value = argv[++i];
       }
       cl.values[arg] = value;
+      cl.given.emplace_back(arg, value);
       if (command) {
         if (cl.command && cl.command != command) return Failed(std::move(cl), "only one command may be given");
         cl.command = command;
-      } else {
-        qualified = owner;
       }
       continue;
     }
@@ -124,9 +128,23 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   }
   if (words.size() > 1) return Failed(std::move(cl), "only one project may be given");
   if (!words.empty()) cl.project = words.front();
-  // Qualifiers belong to their command, and a command needs the ones it cannot do without.
-  if (qualified && qualified != cl.command) {
-    return Failed(std::move(cl), QualifierList(*qualified) + " go with " + qualified->name);
+  // Qualifiers belong to their command (given before or after it), and a command needs the ones it cannot do
+  // without; only some may be given twice.
+  std::map<std::string, int> counts;
+  for (const auto& [option, value] : cl.given) {
+    if (cl.command && option == cl.command->name) continue;
+    const QualifierSpec* taken = nullptr;
+    if (cl.command) {
+      for (const QualifierSpec& q : cl.command->qualifiers) {
+        if (option == q.name) taken = &q;
+      }
+    }
+    if (!taken) {
+      const CommandSpec* owner = nullptr;
+      FindQualifier(option, &owner);
+      return Failed(std::move(cl), QualifierList(*owner) + " go with " + owner->name);
+    }
+    if (++counts[option] > 1 && !taken->repeatable) return Failed(std::move(cl), option + " may be given only once");
   }
   if (cl.command) {
     for (const QualifierSpec& q : cl.command->qualifiers) {
@@ -136,6 +154,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
   }
   return cl;
+}
+
+std::vector<std::string> CommandLine::AllValues(const std::string& option) const {
+  std::vector<std::string> all;
+  for (const auto& [name, value] : given) {
+    if (name == option) all.push_back(value);
+  }
+  return all;
 }
 
 std::string UsageLine(const CommandSpec& command) {

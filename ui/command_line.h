@@ -6,6 +6,8 @@
 #include <map>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace corvex {
 
@@ -20,6 +22,7 @@ struct QualifierSpec {
   const char* value_name;  ///< "MS"; nullptr for a plain switch
   bool required;           ///< the command cannot run without it
   const char* help;
+  bool repeatable = false;  ///< may be given more than once ("--do STEP"); every value is kept in order
 };
 
 /// A command of the program: an option that picks what the program does.
@@ -35,13 +38,16 @@ struct CommandSpec {
 struct CommandLine {
   const CommandSpec* command = nullptr;       ///< nullptr: open the window
   std::string project;                        ///< the project to open in the window; commands take none
-  std::map<std::string, std::string> values;  ///< option name → value ("" for switches)
-  std::string error;                          ///< why parsing failed; empty when it did not
-  int argc = 0;                               ///< the program's own arguments, for the GUI application
+  std::map<std::string, std::string> values;  ///< option name → value ("" for switches; the last one given)
+  std::vector<std::pair<std::string, std::string>> given;  ///< every option with its value, in order
+  std::string error;                                       ///< why parsing failed; empty when it did not
+  int argc = 0;                                            ///< the program's own arguments, for the GUI application
   char** argv = nullptr;
 
   /// The value of an option, or `fallback` when it was not given.
   std::string Value(const std::string& option, const std::string& fallback = {}) const;
+  /// Every value an option was given, in order.
+  std::vector<std::string> AllValues(const std::string& option) const;
 };
 
 /// The commands the program knows, in the order the usage lists them.

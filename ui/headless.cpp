@@ -1,25 +1,40 @@
 #include "ui/headless.h"
 
 #include <QGuiApplication>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/global_settings.h"
+#include "app/message_box.h"
 #include "model/clip.h"
 #include "model/project_file.h"
 #include "model/project_info.h"
 #include "platform/surface.h"
 #include "render/compositor.h"
 #include "render/registry.h"
+#include "ui/import_command.h"
 #include "ui/project_commands.h"
 
 namespace corvex {
 
 namespace {
+
+/// Says on stderr, one line each, which clips of a loaded project could not open their media; the command
+/// goes on without it.
+void ReportMissingMedia(const Clip& root, const std::string& path) {
+  for (const Clip* clip : ClipsMissingMedia(root)) {
+    std::cerr << "corvex: " << path << ": clip \"" << clip->Name() << "\" goes without its media, " << clip->MediaPath()
+              << " cannot be opened\n";
+  }
+}
 
 /// Loads a project for a headless command; nullptr after a one-line reason on stderr.
 std::unique_ptr<Clip> LoadForCommand(const std::string& path) {
@@ -33,7 +48,73 @@ std::unique_ptr<Clip> LoadForCommand(const std::string& path) {
     std::cerr << "corvex: " << path << ": " << Text(ProblemText(ProblemOf(outcome))) << "\n";
     return nullptr;
   }
+  ReportMissingMedia(*root, path);
   return root;
+}
+
+/// The questions of a headless run: each is answered with its default button (OK, Yes; the value it
+/// offers) and written to stderr in one line. A file cannot be chosen without a window: that is cancelled.
+class HeadlessDialogs : public Dialogs {
+ public:
+  MessageAnswer MessageBox(const std::string& caption, const std::string& text, MessageButtons buttons,
+                           MessageIcon) override {
+    const bool ok = buttons == MessageButtons::kOk || buttons == MessageButtons::kOkCancel;
+    Say(caption + ": " + text, ok ? "OK" : "Yes");
+    return ok ? MessageAnswer::kOk : MessageAnswer::kYes;
+  }
+  bool AskFile(FileRequest& request) override {
+    Say(request.title + " " + request.path, "cancelled: no file can be chosen here");
+    return false;
+  }
+  std::optional<std::string> AskText(const std::string& caption, const std::string& prompt,
+                                     const std::string& initial) override {
+    Say(caption + ": " + prompt, initial);
+    return initial;
+  }
+  std::optional<double> AskNumber(const std::string& caption, const std::string& prompt, double initial, double,
+                                  double) override {
+    Say(caption + ": " + prompt, std::to_string(initial));
+    return initial;
+  }
+  int PopupMenu(const std::vector<MenuItem>&) override { return 0; }
+  std::optional<std::uint32_t> ChooseColour(std::uint32_t) override { return std::nullopt; }
+
+ private:
+  static void Say(std::string question, const std::string& answer) {
+    for (char& c : question) {
+      if (c == '\n' || c == '\r') c = ' ';
+    }
+    std::cerr << "corvex: asked \"" << question << "\", answered " << answer << "\n";
+  }
+};
+
+/// Runs one --edit step on the project; false after a one-line reason on stderr.
+bool RunEditStep(Clip& root, const std::string& step) {
+  const std::size_t equals = step.find('=');
+  const std::string name = step.substr(0, equals);
+  const std::string value = equals == std::string::npos ? "" : step.substr(equals + 1);
+  const auto fail = [&step](const std::string& why) {
+    std::cerr << "corvex: --do " << step << ": " << why << "\n";
+    return false;
+  };
+  if (equals == std::string::npos || value.empty()) return fail("a step is NAME=VALUE (time=MS, import=PATH)");
+  if (name == "time") {
+    char* end = nullptr;
+    const long long t = std::strtoll(value.c_str(), &end, 10);
+    if (*end != '\0' || t < INT32_MIN || t > INT32_MAX) return fail("the time is whole milliseconds");
+    root.SetRootTime(static_cast<std::int32_t>(t));
+    return true;
+  }
+  if (name == "import") {
+    // The project keeps the path it was given; a relative one would only hold from this folder.
+    std::error_code ec;
+    const std::string path =
+        value.find("://") != std::string::npos ? value : std::filesystem::absolute(value, ec).string();
+    std::string reason;
+    if (ImportClipInto(root, path, &reason) == 0) return fail(reason.empty() ? "the import failed" : reason);
+    return true;
+  }
+  return fail("there is no step \"" + name + "\" (time=MS, import=PATH)");
 }
 
 /// True when `output` names the file `project` is: the same file through any link or spelling when both are
@@ -59,6 +140,44 @@ int RunInfo(const CommandLine& cl) {
   if (!root) return 1;
   std::cout << DescribeTree(*root);
   return 0;
+}
+
+int RunEdit(const CommandLine& cl) {
+  // Steps are checked before anything is loaded, so a mistyped step costs no work.
+  const std::vector<std::string> steps = cl.AllValues("--do");
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtDebugMsg || message.startsWith(QStringLiteral("QStandardPaths:"))) return;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  });
+  int argc = cl.argc;
+  QGuiApplication qt(argc, cl.argv);
+  RegisterRenderers();
+  HeadlessDialogs dialogs;
+  InstallDialogs(&dialogs);
+  const std::string project = cl.Value("--edit");
+  const std::string output = cl.Value("--output", project);
+  std::unique_ptr<Clip> root;
+  std::error_code ec;
+  if (std::filesystem::exists(project, ec)) {
+    root = LoadForCommand(project);
+  } else {
+    // A project that does not exist yet starts empty, as "New Project" would.
+    root = Clip::MakeDetachedRoot();
+    StartEmptyProject(*root);
+  }
+  bool ok = root != nullptr;
+  for (std::size_t i = 0; ok && i < steps.size(); ++i) ok = RunEditStep(*root, steps[i]);
+  if (ok) {
+    root->Apply();
+    std::string reason;
+    if (!SaveProjectFile(*root, output, &reason)) {
+      std::cerr << "corvex: cannot write " << output << ": " << reason << "\n";
+      ok = false;
+    }
+  }
+  InstallDialogs(nullptr);
+  return ok ? 0 : 1;
 }
 
 int RunFrame(const CommandLine& cl) {

@@ -10,5 +10,8 @@ int RunInfo(const CommandLine& command_line);
 /// --frame PROJECT.tap --time MS --output FILE.bmp: composes the frame at that time as the make does and
 /// writes it as a 24-bit BMP file.
 int RunFrame(const CommandLine& command_line);
+/// --edit PROJECT.tap [--output OUT.tap] --do STEP …: loads the project (a missing one starts empty), runs the
+/// steps in order and saves the project atomically; after a failed step nothing is saved.
+int RunEdit(const CommandLine& command_line);
 
 }  // namespace corvex

@@ -385,5 +385,26 @@ TEST(Clip, TimeMapperMapsLocalTimeToSourceTime) {
   EXPECT_EQ(no_mapper.Variables().FindById(kVarPreEffectOpacity), 11);
 }
 
+// The identity mapper gives every millisecond back, though the product is sometimes a rounding error short of
+// it (3,000 × (920 / 3,000) is 919.99999…); a slower mapper still truncates.
+TEST(Clip, TheIdentityMapperGivesEveryMillisecondBack) {
+  for (const std::int32_t length : {3000, 1000, 7919, 40000}) {
+    Clip c;
+    c.DeclareClipVariables(true);
+    c.SetSources(nullptr, std::make_unique<FakeSource>(length), nullptr);
+    c.SetPicture(Surface::Create(2, 2));
+    c.ResetTimeMapper();
+    for (std::int32_t t = 0; t <= length; ++t) ASSERT_EQ(c.SourceTime(t), t) << length;
+  }
+  Clip half;
+  half.DeclareClipVariables(true);
+  half.SetSources(nullptr, std::make_unique<FakeSource>(3000), nullptr);
+  half.SetPicture(Surface::Create(2, 2));
+  half.ResetTimeMapper();
+  half.Variables().SetKey(kVarClipTimeMapper, 3000, 0.5);
+  EXPECT_EQ(half.SourceTime(3), 1);  // 1.5 ms
+  EXPECT_EQ(half.SourceTime(1999), 999);
+}
+
 }  // namespace
 }  // namespace corvex
