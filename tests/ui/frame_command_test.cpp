@@ -1,6 +1,7 @@
 // `corvex --frame` on a project whose clip carries a chain of effects with key-framed variables: the frame
 // holds the pixels the effects give at their values at that time.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdint>
@@ -115,6 +116,44 @@ TEST(FrameCommand, AChainOfEffectsGivesItsPixelsAtTheKeyFramedValues) {
     for (const Probe& p : c.probes) {
       EXPECT_EQ(picture->PixelAt(p.x, p.y) | 0xFF000000u, p.colour) << p.x << "," << p.y;
     }
+  }
+}
+
+/// Runs the program with `arguments`; its exit status.
+int Corvex(const std::string& arguments) {
+  const std::string command = std::string(CORVEX_PROGRAM) + " " + arguments + " 2>/dev/null";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A movie imported on the command line is part of the project: it is opened again when the project is
+// loaded, and the frame command shows the movie's frame of each time. Frame n of the movie is grey 10 · n.
+TEST(FrameCommand, AnImportedMovieShowsTheFrameOfEachTime) {
+  test::TempFolder folder;
+  const std::string movie = folder.Path("numbered.avi");
+  ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -y -f lavfi -i "
+                         "\"color=c=black:s=32x24:r=10:d=2,format=rgb24,geq=r='10*N':g='10*N':b='10*N'\" "
+                         "-c:v rawvideo -pix_fmt bgr24 '" +
+                         movie + "'")
+                            .c_str()),
+            0);
+  const std::string project = folder.Path("movie.tap");
+  ASSERT_EQ(Corvex("--edit '" + project + "' --do import='" + movie + "'"), 0);
+  struct Case {
+    int time;
+    int frame;
+  };
+  // Frame n is shown from n · 100 ms up to the next frame's time; before the end the last one stays.
+  const Case cases[] = {{0, 0}, {99, 0}, {100, 1}, {999, 9}, {1000, 10}, {1050, 10}, {1999, 19}, {300, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    const std::string output = folder.Path("f" + std::to_string(c.time) + ".bmp");
+    ASSERT_EQ(Corvex("--frame '" + project + "' --time " + std::to_string(c.time) + " --output '" + output + "'"), 0);
+    auto picture = DecodeBitmap(FileBytes(output));
+    ASSERT_NE(picture, nullptr);
+    // Drawn opaque onto the frame, each channel c becomes (c · 255) >> 8.
+    const std::uint32_t grey = static_cast<std::uint32_t>(10 * c.frame * 255 >> 8);
+    EXPECT_EQ(picture->PixelAt(160, 120) & 0xFFFFFFu, grey << 16 | grey << 8 | grey);
   }
 }
 
