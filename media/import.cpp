@@ -63,10 +63,10 @@ bool ImportMedia(Clip& clip, const std::string& path, std::string* reason) {
     const MessageAnswer answer =
         AppDialogs().MessageBox(Text(kTextFileNotFound), "\"" + file + "\"\n\n" + Text(kTextLocateFile),
                                 MessageButtons::kOkCancel, MessageIcon::kQuestion);
-    if (answer != MessageAnswer::kOk) return Fail(reason, "cannot open " + file);
+    if (answer != MessageAnswer::kOk) return Fail(reason, "cannot open " + file + ": " + kNotLocated);
     std::string located = file;
     if (!AskFile(Text(kTextImportVideoClipPicture), kImportPattern, located, false)) {
-      return Fail(reason, "cannot open " + file);
+      return Fail(reason, "cannot open " + file + ": " + kNotLocated);
     }
     file = located;
   }

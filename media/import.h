@@ -12,6 +12,9 @@ namespace corvex {
 /// The pattern the import dialogs offer.
 inline constexpr const char kImportPattern[] = "*.avi;*.mov;*.wav;*.png;*.jpg;*.gif;*.bmp;*.mpg;*.mpeg;*.asf;*.tap";
 
+/// How the reason of a failed import ends when the user chose not to locate a missing file.
+inline constexpr const char kNotLocated[] = "not located";
+
 /// Opens `path` as the clip's media: the first reader that accepts the file gives the clip its sources and
 /// picture; the clip takes the file's name, the path, its frame size and the variables its media needs. A
 /// missing file asks whether to locate it (the located file serves this run only). False when no file could

@@ -63,10 +63,24 @@ int PictureCommand(ClipPage&, Clip& clip, StringId command) {
 int NewMediaClipCommand(ClipPage& page, Clip&, StringId) {
   return page.NewMediaClip();
 }
+// Imports `path` into the arrangement; a failure the user did not choose is explained in a message box.
+int ImportAndSay(Clip& clip, const std::string& path) {
+  std::string reason;
+  const int flags = ImportClipInto(clip, path, &reason);
+  if (flags == 0 && !reason.empty() && !reason.ends_with(kNotLocated)) {
+    AppDialogs().MessageBox(Text(kTextError), reason, MessageButtons::kOk, MessageIcon::kError);
+  }
+  return flags;
+}
 int ImportCommand(ClipPage&, Clip& clip, StringId) {
   std::string path;
   if (!AskFile(Text(kTextImportVideoClipPicture), kImportPattern, path, false)) return 0;
-  return ImportClipInto(clip, path, nullptr);
+  return ImportAndSay(clip, path);
+}
+int ImportUrlCommand(ClipPage&, Clip& clip, StringId) {
+  const auto address = AppDialogs().AskText(Text(kCmdImportClipUrl), Text(kCmdImportClipUrl), kMakerAddress);
+  if (!address) return 0;
+  return ImportAndSay(clip, *address);
 }
 int ClipInfoCommand(ClipPage&, Clip& clip, StringId) {
   ShowClipInfo(clip);
@@ -110,6 +124,7 @@ constexpr PageCommand kPageCommands[] = {
     {kCmdSaveSourceFrame,   CommandScope::kAnyClip,   &PictureCommand},
     {kCmdNewMediaClip,      CommandScope::kContainer, &NewMediaClipCommand},
     {kCmdImportVideoClip,   CommandScope::kContainer, &ImportCommand},
+    {kCmdImportClipUrl,     CommandScope::kContainer, &ImportUrlCommand},
     {kCmdClipInfo,          CommandScope::kAnyClip,   &ClipInfoCommand},
     {kCmdAddAudioEffect,    CommandScope::kAnyClip,   &AddEffectCommand},
     {kCmdAddVideoEffect,    CommandScope::kAnyClip,   &AddEffectCommand},
