@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "app/application.h"
 #include "app/global_settings.h"
+#include "app/ids.h"
 #include "app/surface_manager.h"
 #include "media/generators.h"
 #include "render/compositor.h"
@@ -192,6 +194,53 @@ TEST_F(ClipPageCommands, NewMediaClipGeneratedClipsAreAddedAtTheCurrentTimeOnLan
   EXPECT_EQ(sub->Name(), "Sub Arrangement");
   EXPECT_GE(sub->Variables().FindById(kVarClipTimeMapper), 0);
   Factories().generator = nullptr;
+}
+
+TEST_F(ClipPageCommands, ImportVideoClipAddsTheFileAtTheCurrentTimeForItsLength) {
+  test::TestEnv env;
+  RegisterRenderers();
+  const std::string tone = env.Path("tone.wav");
+  ASSERT_EQ(
+      std::system(
+          ("ffmpeg -hide_banner -loglevel error -y -f lavfi -i sine -t 12.5 -c:a pcm_s16le '" + tone + "'").c_str()),
+      0);
+  auto root = Clip::MakeDetachedRoot();
+  root->SetLength(10000);
+  root->Apply();
+  root->SetCurrentTime(3000);
+  env.dialogs.Push(ScriptedAnswer::File(tone));
+  int flags = 0;
+  ASSERT_TRUE(root->OnCommand(nullptr, kCmdImportVideoClip, &flags));
+  EXPECT_NE(flags, 0);
+  ASSERT_EQ(root->SubClipCount(), 1);
+  const Clip* added = root->SubClip(0);
+  EXPECT_EQ(added->Name(), "tone.wav");
+  EXPECT_EQ(added->GetStart(), 3000);
+  EXPECT_EQ(added->GetLength(), 12500);
+  EXPECT_EQ(added->Record().track, 0);
+  EXPECT_EQ(root->GetLength(), 15500);  // the arrangement grew to hold it
+  const Question& asked = env.dialogs.Asked().front();
+  EXPECT_EQ(asked.caption, "Import Video Clip/Picture");
+  EXPECT_EQ(asked.text, "*.avi;*.mov;*.wav;*.png;*.jpg;*.gif;*.bmp;*.mpg;*.mpeg;*.asf;*.tap");
+
+  // A file no reader takes is explained; a cancelled dialog, or a missing file not located, is not.
+  const std::string junk = env.WriteFile("junk.mov", "not a movie at all");
+  env.dialogs.ClearAsked();
+  env.dialogs.Push(ScriptedAnswer::File(junk));
+  root->OnCommand(nullptr, kCmdImportVideoClip, &flags);
+  ASSERT_EQ(env.dialogs.Asked().size(), 2u);
+  EXPECT_EQ(env.dialogs.Asked()[1].text, "no reader accepts " + junk);
+  env.dialogs.ClearAsked();
+  root->OnCommand(nullptr, kCmdImportVideoClip, &flags);
+  EXPECT_EQ(env.dialogs.Asked().size(), 1u);
+  // An address cannot be imported yet: the message says so, and nothing is added.
+  env.dialogs.ClearAsked();
+  env.dialogs.Push(ScriptedAnswer::Text("http://example.invalid/clip.avi"));
+  root->OnCommand(nullptr, kCmdImportClipUrl, &flags);
+  ASSERT_EQ(env.dialogs.Asked().size(), 2u);
+  EXPECT_EQ(env.dialogs.Asked()[0].path, "");
+  EXPECT_EQ(env.dialogs.Asked()[1].text, "Clips from an address (http://, ftp://) cannot be imported yet.");
+  EXPECT_EQ(root->SubClipCount(), 1);
 }
 
 TEST_F(ClipPageCommands, SaveCompositePictureFromTheClipPage) {
