@@ -238,7 +238,7 @@ TEST_F(ClipPageCommands, ImportVideoClipAddsTheFileAtTheCurrentTimeForItsLength)
   env.dialogs.Push(ScriptedAnswer::Text("http://example.invalid/clip.avi"));
   root->OnCommand(nullptr, kCmdImportClipUrl, &flags);
   ASSERT_EQ(env.dialogs.Asked().size(), 2u);
-  EXPECT_EQ(env.dialogs.Asked()[0].path, "");
+  EXPECT_EQ(env.dialogs.Asked()[0].caption, "Import Clip URL");
   EXPECT_EQ(env.dialogs.Asked()[1].text, "Clips from an address (http://, ftp://) cannot be imported yet.");
   EXPECT_EQ(root->SubClipCount(), 1);
 }
