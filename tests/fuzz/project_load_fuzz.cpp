@@ -1,5 +1,6 @@
 // Fuzz target: loading arbitrary bytes as a project and composing a frame of what was read must never
-// crash, leak, hang or allocate without bound (each input within a second and 500 MB).
+// crash, leak, hang or allocate without bound (each input within a second and 500 MB). Media clips open
+// small movie, AVI, sound and picture files, so their import and frame reading are fuzzed as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
