@@ -90,7 +90,7 @@ constexpr CatalogueEntry kCatalogue[] = {
     {kEffectTopLeftSinkShadow,           kEffectTopLeftSinkShadow,           kMenuFrames,             kVideo, kEverywhere, Groups(kShadowVariables),                                 &Make<SinkShadowEffect>,        kDone},
     {kEffectFrameStyle1,                 kEffectFrameStyle1,                 kMenuFrames,             kVideo, kEverywhere, Groups(kFrameColourVariables, kFrameVariables),           &Make<FrameStyleEffect>,        kDone},
     {kEffectExtraOutput,                 kEffectExtraOutput,                 kMenuTopLevel,           kVideo, kClipsOnly,  Groups(kMapperVariables, kDestinationRectangleVariables), &Make<MapperEffect>,            kDone},
-    {kEffectVolumePan,                   kEffectVolumePan,                   kMenuTopLevel,           kAudio, kEverywhere, Groups(kVolumePanVariables),                              &Make<VolumePanEffect>,         kStub},
+    {kEffectVolumePan,                   kEffectVolumePan,                   kMenuTopLevel,           kAudio, kEverywhere, Groups(kVolumePanVariables),                              &Make<VolumePanEffect>,         kDone},
 };
 // clang-format on
 
