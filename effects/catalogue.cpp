@@ -30,7 +30,8 @@ constexpr bool kAudio = true;
 constexpr bool kEverywhere = true;  // also in the root arrangement's master chain
 constexpr bool kClipsOnly = false;  // keys, the key smoother and the extra output mean nothing there
 constexpr EffectState kDone = EffectState::kDone;
-constexpr EffectState kStub = EffectState::kNotYetWritten;  // the effect still leaves the copy it is given
+// Every type is written now; the mark stays for a new type that is listed before it does its work.
+[[maybe_unused]] constexpr EffectState kStub = EffectState::kNotYetWritten;  // it still leaves the copy it is given
 
 // clang-format off
 constexpr CatalogueEntry kCatalogue[] = {
