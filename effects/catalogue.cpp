@@ -30,7 +30,8 @@ constexpr bool kAudio = true;
 constexpr bool kEverywhere = true;  // also in the root arrangement's master chain
 constexpr bool kClipsOnly = false;  // keys, the key smoother and the extra output mean nothing there
 constexpr EffectState kDone = EffectState::kDone;
-constexpr EffectState kStub = EffectState::kNotYetWritten;  // the effect still leaves the copy it is given
+// Every type is written now; the mark stays for a new type that is listed before it does its work.
+[[maybe_unused]] constexpr EffectState kStub = EffectState::kNotYetWritten;  // it still leaves the copy it is given
 
 // clang-format off
 constexpr CatalogueEntry kCatalogue[] = {
@@ -90,7 +91,7 @@ constexpr CatalogueEntry kCatalogue[] = {
     {kEffectTopLeftSinkShadow,           kEffectTopLeftSinkShadow,           kMenuFrames,             kVideo, kEverywhere, Groups(kShadowVariables),                                 &Make<SinkShadowEffect>,        kDone},
     {kEffectFrameStyle1,                 kEffectFrameStyle1,                 kMenuFrames,             kVideo, kEverywhere, Groups(kFrameColourVariables, kFrameVariables),           &Make<FrameStyleEffect>,        kDone},
     {kEffectExtraOutput,                 kEffectExtraOutput,                 kMenuTopLevel,           kVideo, kClipsOnly,  Groups(kMapperVariables, kDestinationRectangleVariables), &Make<MapperEffect>,            kDone},
-    {kEffectVolumePan,                   kEffectVolumePan,                   kMenuTopLevel,           kAudio, kEverywhere, Groups(kVolumePanVariables),                              &Make<VolumePanEffect>,         kStub},
+    {kEffectVolumePan,                   kEffectVolumePan,                   kMenuTopLevel,           kAudio, kEverywhere, Groups(kVolumePanVariables),                              &Make<VolumePanEffect>,         kDone},
 };
 // clang-format on
 

@@ -1,13 +1,17 @@
 // What the renderer keeps of each clip between frames: the picture size its effect chain worked on, the
-// source time of the frame it holds, the lanes of an arrangement and the arrangement's progress line.
+// source time of the frame it holds, the seconds of sound it holds, the lanes of an arrangement and the
+// arrangement's progress line.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "model/clip.h"
 #include "platform/geometry.h"
@@ -24,6 +28,35 @@ struct WorkPictures {
   std::unique_ptr<Surface> work_b;
 };
 
+/// The seconds of sound a media clip keeps between intervals: ten blocks of one second of its source in the
+/// source's own format, six of them (the active ones) the window that starts at the whole second at or before
+/// the clip's current time.
+struct AudioBlockCache {
+  static constexpr int kBlocks = 10;
+  static constexpr int kWindowBlocks = 6;
+  /// The start of a block that holds nothing (0x80000000).
+  static constexpr std::int32_t kEmpty = std::numeric_limits<std::int32_t>::min();
+
+  struct Block {
+    /// The local time (ms) of the second the block holds, or kEmpty.
+    std::int32_t start = kEmpty;
+    /// One second of the source; made once, at the source's block size.
+    std::vector<std::uint8_t> data;
+  };
+
+  std::array<Block, kBlocks> blocks;
+  /// The size the blocks were made for (0 before the first load).
+  std::size_t block_bytes = 0;
+  /// The source whose seconds the blocks hold; it is only compared, never read through.
+  const MediaSource* source = nullptr;
+  /// The window in time order: entry k holds the second that starts at window_base + 1,000 × k.
+  std::array<Block*, kWindowBlocks> active{};
+  int active_count = 0;
+  /// The clip's current time rounded down to a whole second, and the current time itself, at the last load.
+  std::int32_t window_base = 0;
+  std::int32_t load_time = 0;
+};
+
 /// The renderer's state of one clip. Everything but the status line is touched by the worker alone.
 struct ClipRenderState : RendererState {
   /// The rectangle of the work picture the effect chain ran on; the destination maps from it.
@@ -37,6 +70,8 @@ struct ClipRenderState : RendererState {
   std::deque<WorkPictures> work_by_depth;  // a deque: growing it keeps the sets in place
   int generated_kept = 0;
   int outputs_kept = 0;
+  /// A media clip's seconds of sound; empty until the mixer first loads the clip.
+  AudioBlockCache audio;
 
   /// The arrangement's progress line; the worker writes it and the page reads it.
   void SetStatus(std::string text);

@@ -12,6 +12,7 @@
 #include "platform/file_io.h"
 #include "render/blend.h"
 #include "render/clip_state.h"
+#include "render/progress.h"
 
 namespace corvex {
 
@@ -36,36 +37,6 @@ UnitRect IntersectUnit(const UnitRect& r) {
 bool WellFormed(const UnitRect& r) {
   return r.left < r.right && r.top < r.bottom && r.left < 1 && r.top < 1 && r.right > 0 && r.bottom > 0;
 }
-
-/// Progress lines go to the arrangement's status line only while the status display is on, so that an
-/// ordinary composition formats nothing.
-class Progress {
- public:
-  explicit Progress(Clip& arrangement)
-      : status_(RenderStateOf(arrangement)), on_(Settings().Flag(pref::kShowStatusMessages)) {}
-  void ForClip(const corvex::Clip& clip) {
-    if (!on_) return;
-    std::snprintf(buffer_, sizeof buffer_, "%s: %s", Text(kTextProcessing).c_str(), clip.Name().c_str());
-    status_.SetStatus(buffer_);
-  }
-  void Step(StringId step, const corvex::Clip& clip) {
-    if (!on_) return;
-    std::snprintf(buffer_, sizeof buffer_, "%s: %s %s", Text(kTextProcessing).c_str(), Text(step).c_str(),
-                  clip.Name().c_str());
-    status_.SetStatus(buffer_);
-  }
-  void Master(StringId effect_type) {
-    if (!on_) return;
-    std::snprintf(buffer_, sizeof buffer_, "%s: -> Master -> %s", Text(kTextProcessing).c_str(),
-                  Text(effect_type).c_str());
-    status_.SetStatus(buffer_);
-  }
-
- private:
-  ClipRenderState& status_;
-  bool on_;
-  char buffer_[600] = {};
-};
 
 }  // namespace
 

@@ -143,9 +143,7 @@ TEST(EffectCatalogue, TheTypesNotYetWrittenAreExactlyThese) {
   const std::vector<StringId> unfinished = UnfinishedEffectTypes();
   std::cout << unfinished.size() << " effect types not yet written:\n";
   for (StringId type : unfinished) std::cout << "  " << type << " " << Text(type) << "\n";
-  const std::vector<StringId> expected = {// The audio chain.
-                                          kEffectVolumePan};
-  EXPECT_EQ(unfinished, expected);
+  EXPECT_EQ(unfinished, std::vector<StringId>{});
 }
 
 // A finished effect must do something to some input, and one not yet written must leave it alone: the
