@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "model/clip.h"
+#include "render/audio_mixer.h"
 #include "render/compositor.h"
 #include "tests/fuzz/fuzz_root.h"
 
@@ -24,5 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size >= sizeof time) std::memcpy(&time, data + size - sizeof time, sizeof time);
   root->SetCurrentTime(time % 20000);
   corvex::ComposeArrangement(*root, corvex::kComposeMake);
+  // And the sound of the next 100 ms, as a make would mix it.
+  static std::int16_t mix[4410 * 2], work_a[4410 * 2], work_b[4410 * 2];
+  std::memset(mix, 0, sizeof mix);
+  corvex::LoadAudio(*root, 2);
+  corvex::MixAudio(*root, mix, work_a, work_b, 100, sizeof mix);
   return 0;
 }
