@@ -28,6 +28,9 @@ class InputFile {
   std::string path_;
 };
 
+/// Where the sum of every block goes, so that reading the blocks is not optimised away.
+volatile unsigned g_sink = 0;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -42,13 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first seconds, the last, the edges of the length and times no mixer asks for; every byte of a block
   // is touched so that a block shorter than it claims shows.
   const std::int32_t length = wave->LengthMs();
-  static volatile unsigned sink = 0;
   unsigned sum = 0;
   for (const std::int32_t t : {0, 999, 1000, 2500, length - 1, length, -1, INT32_MAX}) {
     if (const std::uint8_t* block = wave->ReadAudio(t)) {
       for (std::size_t i = 0; i < wave->AudioBlockBytes(); ++i) sum += block[i];
     }
   }
-  sink = sum;
+  g_sink = sum;
   return 0;
 }
