@@ -76,6 +76,10 @@ constexpr Recipe kRecipes[] = {
     {"numbered_h264_offset.mp4", NUMBERED_FRAMES "-c:v libx264 -qp 0 -g 10 -output_ts_offset 3"},
     {"numbered_mpeg2.mpg", NUMBERED_FRAMES "-c:v mpeg2video -q:v 1 -g 10 -bf 2"},
     {"numbered_vp9.webm", NUMBERED_FRAMES "-c:v libvpx-vp9 -lossless 1 -g 10"},
+    {"numbered_wmv2.wmv", NUMBERED_FRAMES "-c:v wmv2 -q:v 1 -g 10"},
+    {"numbered_flv1.flv", NUMBERED_FRAMES "-c:v flv1 -q:v 1 -g 10"},
+    {"numbered_h264.264", NUMBERED_FRAMES "-c:v libx264 -qp 0 -g 10 -bf 2 -f h264"},
+    {"numbered_theora.ogv", NUMBERED_FRAMES "-c:v libtheora -q:v 10 -g 10"},
     // Sound whose decoded samples are known: lossless, or decoded the same way by the ffmpeg command.
     {"two_tones_flac.mkv", TWO_TONES "-c:a flac"},
     {"two_tones_pcm.mov", TWO_TONES "-c:a pcm_s16le"},
