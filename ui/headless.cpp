@@ -17,6 +17,7 @@
 #include "model/clip.h"
 #include "model/project_file.h"
 #include "model/project_info.h"
+#include "platform/scripted_dialogs.h"
 #include "platform/surface.h"
 #include "render/compositor.h"
 #include "render/registry.h"
@@ -27,35 +28,15 @@ namespace corvex {
 
 namespace {
 
-/// Says on stderr, one line each, which clips of a loaded project could not open their media; the command
-/// goes on without it.
-void ReportMissingMedia(const Clip& root, const std::string& path) {
-  for (const Clip* clip : ClipsMissingMedia(root)) {
-    std::cerr << "corvex: " << path << ": clip \"" << clip->Name() << "\" goes without its media, " << clip->MediaPath()
-              << " cannot be opened\n";
-  }
-}
-
-/// Loads a project for a headless command; nullptr after a one-line reason on stderr.
-std::unique_ptr<Clip> LoadForCommand(const std::string& path) {
-  auto root = Clip::MakeDetachedRoot();
-  const LoadOutcome outcome = LoadProjectFile(*root, path);
-  if (!outcome.opened) {
-    std::cerr << "corvex: cannot open " << path << ": " << outcome.reason << "\n";
-    return nullptr;
-  }
-  if (!outcome.read_whole) {
-    std::cerr << "corvex: " << path << ": " << Text(ProblemText(ProblemOf(outcome))) << "\n";
-    return nullptr;
-  }
-  ReportMissingMedia(*root, path);
-  return root;
-}
-
 /// The questions of a headless run: each is answered with its default button (OK, Yes; the value it
 /// offers) and written to stderr in one line. A file cannot be chosen without a window: that is cancelled.
 class HeadlessDialogs : public Dialogs {
  public:
+  static HeadlessDialogs& Instance() {
+    static HeadlessDialogs dialogs;
+    return dialogs;
+  }
+
   MessageAnswer MessageBox(const std::string& caption, const std::string& text, MessageButtons buttons,
                            MessageIcon) override {
     const bool ok = buttons == MessageButtons::kOk || buttons == MessageButtons::kOkCancel;
@@ -87,6 +68,37 @@ class HeadlessDialogs : public Dialogs {
     std::cerr << "corvex: asked \"" << question << "\", answered " << answer << "\n";
   }
 };
+
+/// Says on stderr, one line each, which clips of a loaded project could not open their media; the command
+/// goes on without it.
+void ReportMissingMedia(const Clip& root, const std::string& path) {
+  for (const Clip* clip : ClipsMissingMedia(root)) {
+    std::cerr << "corvex: " << path << ": clip \"" << clip->Name() << "\" goes without its media, " << clip->MediaPath()
+              << " cannot be opened\n";
+  }
+}
+
+/// Loads a project for a headless command; nullptr after a one-line reason on stderr.
+std::unique_ptr<Clip> LoadForCommand(const std::string& path) {
+  auto root = Clip::MakeDetachedRoot();
+  // Without a window a missing media file cannot be located: the question is declined without a word, and
+  // each clip that goes without its media is reported in one line below.
+  ScriptedDialogs silent;
+  const bool quiet = &AppDialogs() != static_cast<Dialogs*>(&HeadlessDialogs::Instance());
+  if (quiet) InstallDialogs(&silent);
+  const LoadOutcome outcome = LoadProjectFile(*root, path);
+  if (quiet) InstallDialogs(nullptr);
+  if (!outcome.opened) {
+    std::cerr << "corvex: cannot open " << path << ": " << outcome.reason << "\n";
+    return nullptr;
+  }
+  if (!outcome.read_whole) {
+    std::cerr << "corvex: " << path << ": " << Text(ProblemText(ProblemOf(outcome))) << "\n";
+    return nullptr;
+  }
+  ReportMissingMedia(*root, path);
+  return root;
+}
 
 /// Runs one --edit step on the project; false after a one-line reason on stderr.
 bool RunEditStep(Clip& root, const std::string& step) {
@@ -153,8 +165,7 @@ int RunEdit(const CommandLine& cl) {
   int argc = cl.argc;
   QGuiApplication qt(argc, cl.argv);
   RegisterRenderers();
-  HeadlessDialogs dialogs;
-  InstallDialogs(&dialogs);
+  InstallDialogs(&HeadlessDialogs::Instance());
   const std::string project = cl.Value("--edit");
   const std::string output = cl.Value("--output", project);
   std::unique_ptr<Clip> root;

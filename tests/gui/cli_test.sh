@@ -83,9 +83,9 @@ fi
 # --edit runs its steps on a project (a missing one starts empty) and saves it; a failed step saves nothing.
 if command -v ffmpeg >/dev/null; then
   ffmpeg -hide_banner -loglevel error -y -f lavfi -i sine=sample_rate=22050 -t 1.5 -c:a pcm_s16le "$work/tone.wav"
-  (cd "$work" && "$corvex" --edit "$work/edited.tap" --do time=2000 --do import=tone.wav 2>/dev/null); rc=$?
+  (cd "$work" && "$corvex" --edit "$work/edited.tap" --do import=tone.wav --do time=2000 --do import=tone.wav 2>/dev/null); rc=$?
   out=$("$corvex" --info "$work/edited.tap" 2>/dev/null)
-  check "--edit imports a sound at the current time into a new project" '[ $rc -eq 0 ] && [[ "$out" == *"\"tone.wav\" type=0 start=2000 length=1500"*"media=sound source_length=1500"* ]]'
+  check "--edit imports sounds at the current time into a new project" '[ $rc -eq 0 ] && [ "$(printf "%s\n" "$out" | grep -c "media=sound source_length=1500")" -eq 2 ] && [[ "$out" == *"\"tone.wav\" type=0 start=2000 length=1500"* ]]'
   before=$(md5sum < "$work/edited.tap")
   err=$("$corvex" --edit "$work/edited.tap" --do import="$work/tone.wav" --do import="$work/none.wav" 2>&1 >/dev/null); rc=$?
   check "--edit with a failing step: the step named on the last line, exit 1, project untouched" '[ $rc -eq 1 ] && [[ "$(printf "%s\n" "$err" | tail -n 1)" == "corvex: --do import=$work/none.wav: "* ]] && [ "$(md5sum < "$work/edited.tap")" = "$before" ]'
@@ -96,7 +96,7 @@ if command -v ffmpeg >/dev/null; then
   check "--edit --output leaves the project and writes the copy" '[ $rc -eq 0 ] && [ -s "$work/copy.tap" ] && [ "$(md5sum < "$work/edited.tap")" = "$before" ]'
   mv "$work/tone.wav" "$work/moved.wav"
   err=$("$corvex" --info "$work/edited.tap" 2>&1 >/dev/null); rc=$?
-  check "--info with a moved media file: one line for the clip, exit 0" '[ $rc -eq 0 ] && [ "$err" = "corvex: $work/edited.tap: clip \"tone.wav\" goes without its media, $work/tone.wav cannot be opened" ]'
+  check "--info with a moved media file: one line for each of its two clips, exit 0" '[ $rc -eq 0 ] && [ "$(printf "%s\n" "$err" | wc -l)" -eq 2 ] && [ "$(printf "%s\n" "$err" | head -n 1)" = "corvex: $work/edited.tap: clip \"tone.wav\" goes without its media, $work/tone.wav cannot be opened" ]'
 fi
 err=$("$corvex" --edit "$work/x.tap" 2>&1 >/dev/null); rc=$?
 check "--edit without a step: usage, exit 2" '[ $rc -eq 2 ]'

@@ -224,7 +224,7 @@ TEST_F(ClipPageCommands, ImportVideoClipAddsTheFileAtTheCurrentTimeForItsLength)
   EXPECT_EQ(asked.text, "*.avi;*.mov;*.wav;*.png;*.jpg;*.gif;*.bmp;*.mpg;*.mpeg;*.asf;*.tap");
 
   // A file no reader takes is explained; a cancelled dialog, or a missing file not located, is not.
-  const std::string junk = env.WriteFile("junk.mov", "not a movie at all");
+  const std::string junk = env.WriteFile(env.Path("junk.mov"), "not a movie at all");
   env.dialogs.ClearAsked();
   env.dialogs.Push(ScriptedAnswer::File(junk));
   root->OnCommand(nullptr, kCmdImportVideoClip, &flags);

@@ -108,6 +108,7 @@ TEST(CommandLine, UsageLinesShowRequiredQualifiersPlainAndOptionalOnesInBrackets
       {"--help", "corvex --help"},
       {"--info", "corvex --info PROJECT.tap"},
       {"--frame", "corvex --frame PROJECT.tap --output FILE.bmp [--time MS]"},
+      {"--edit", "corvex --edit PROJECT.tap --do STEP [--output OUT.tap]"},
   };
   // Every command has its row here, so a new command or qualifier gets its usage line checked.
   ASSERT_EQ(std::size(cases), Commands().size());
