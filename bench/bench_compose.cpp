@@ -7,24 +7,11 @@
 #include <new>
 #include <string>
 
+#include "bench/allocation_count.h"
 #include "model/clip.h"
+#include "platform/row_slicer.h"
 #include "render/blend.h"
 #include "render/compositor.h"
-#include "platform/row_slicer.h"
-
-// Every allocation of the process is counted, so the benchmark can show what one composed frame allocates.
-static std::atomic<long long> g_allocations{0};
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -54,10 +41,10 @@ void BM_Compose(benchmark::State& state) {
   const bool opaque = state.range(1) != 0;
   auto root = Project(layers, opaque ? 1.0 : -0.5);
   corvex::ComposeArrangement(*root, corvex::kComposeMake);  // the first frame may set things up
-  const long long before = g_allocations.load();
+  const long long before = corvex::bench::Allocations();
   for (auto _ : state) corvex::ComposeArrangement(*root, corvex::kComposeMake);
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(corvex::bench::Allocations() - before) / static_cast<double>(state.iterations());
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.SetLabel(opaque ? "opaque" : "semi-transparent");
 }

@@ -12,23 +12,10 @@
 
 #include "app/ids.h"
 #include "app/string_table.h"
+#include "bench/allocation_count.h"
 #include "effects/catalogue.h"
 #include "effects/effect.h"
 #include "platform/row_slicer.h"
-
-// Every allocation of the process is counted, so the benchmark can show that an effect call allocates nothing.
-static std::atomic<long long> g_allocations{0};
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -110,10 +97,10 @@ void RunEffect(benchmark::State& state, StringId type, double matrix_size) {
   for (auto _ : state) {
     state.PauseTiming();
     restore();
-    const long long before = g_allocations.load();
+    const long long before = corvex::bench::Allocations();
     state.ResumeTiming();
     effect.Process(source.get(), destination.get(), 0, 0, kWidth, kHeight);
-    allocations += g_allocations.load() - before;
+    allocations += corvex::bench::Allocations() - before;
   }
   state.counters["mpps"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);

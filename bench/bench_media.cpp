@@ -10,22 +10,8 @@
 #include <new>
 #include <string>
 
+#include "bench/allocation_count.h"
 #include "media/readers.h"
-
-// Every C++ allocation of the process is counted, so the benchmark can show what one frame read allocates
-// (FFmpeg's own buffers come from its pools and are not C++ allocations).
-static std::atomic<long long> g_allocations{0};
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -59,10 +45,10 @@ void BM_ReadEveryFrame(benchmark::State& state) {
     }
     state.ResumeTiming();
     reader->ReadFrame(0);  // the first read may still set things up: timed, but not counted for allocations
-    const long long before = g_allocations.load();
+    const long long before = corvex::bench::Allocations();
     for (int i = 1; i < kFrames; ++i) reader->ReadFrame(i * 1000 / kFps);
     state.PauseTiming();
-    allocations += g_allocations.load() - before;
+    allocations += corvex::bench::Allocations() - before;
     reader.reset();
     state.ResumeTiming();
   }

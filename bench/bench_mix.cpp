@@ -11,23 +11,10 @@
 #include <vector>
 
 #include "app/ids.h"
+#include "bench/allocation_count.h"
 #include "effects/catalogue.h"
 #include "model/clip.h"
 #include "render/audio_mixer.h"
-
-// Every allocation of the process is counted, so the benchmark can show what one interval allocates.
-static std::atomic<long long> g_allocations{0};
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -41,12 +28,7 @@ constexpr int kFramesPerSecond = 15;
 class SyntheticSound : public corvex::MediaSource {
  public:
   SyntheticSound(std::uint32_t rate, int channels, int bits) {
-    format_.tag = 1;
-    format_.channels = static_cast<std::uint16_t>(channels);
-    format_.samples_per_second = rate;
-    format_.bits_per_sample = static_cast<std::uint16_t>(bits);
-    format_.block_align = static_cast<std::uint16_t>(channels * bits / 8);
-    format_.average_bytes_per_second = rate * format_.block_align;
+    format_ = corvex::PcmFormat::Of(rate, channels, bits);
     second_.resize(format_.average_bytes_per_second);
     for (std::size_t i = 0; i < second_.size(); ++i) second_[i] = static_cast<std::uint8_t>((i * 13) >> 3);
   }
@@ -116,12 +98,12 @@ void BM_MixTenMinutes(benchmark::State& state) {
   // Each clip makes its blocks when it is first loaded, shortly before it starts (the last starts at 9.4 s);
   // after that nothing may be allocated.
   for (std::int64_t k = 0; k < 12 * kFramesPerSecond; ++k) MixFrame(*root, buffers, k);
-  const long long before = g_allocations.load();
+  const long long before = corvex::bench::Allocations();
   for (auto _ : state) {
     for (std::int64_t k = 0; k < kIntervals; ++k) benchmark::DoNotOptimize(MixFrame(*root, buffers, k));
   }
   const double intervals = static_cast<double>(state.iterations()) * static_cast<double>(kIntervals);
-  state.counters["allocs_per_interval"] = static_cast<double>(g_allocations.load() - before) / intervals;
+  state.counters["allocs_per_interval"] = static_cast<double>(corvex::bench::Allocations() - before) / intervals;
   // Seconds of sound per second of mixing: the real-time factor.
   state.counters["x_real_time"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * (kProjectMs / 1000.0), benchmark::Counter::kIsRate);

@@ -36,7 +36,7 @@ inline std::uint32_t AdjustPixel(std::uint32_t p, const AdjusterSettings& s, int
 }
 
 // Four pixels side by side, one per lane, for the adjuster's arithmetic (every value fits a signed lane).
-using Lanes = std::int32_t __attribute__((vector_size(16)));
+using Lanes = PixelLanes;
 
 // The adjuster settings spread over the lanes.
 struct AdjusterLanes {
@@ -56,12 +56,13 @@ inline Lanes Clamp8(Lanes v) {
   return v > 255 ? Lanes{} + 255 : v;
 }
 
-// AdjustPixel on four pixels at once.
+// AdjustPixel on four pixels at once; whether the colours are blended toward grey is decided once per call.
+template <bool kBlend>
 inline Lanes AdjustFour(Lanes p, const AdjusterLanes& s) {
   Lanes r = Clamp8(((p >> 16) & 0xFF) + s.red);
   Lanes g = Clamp8(((p >> 8) & 0xFF) + s.green);
   Lanes b = Clamp8((p & 0xFF) + s.blue);
-  if (s.blend) {
+  if constexpr (kBlend) {
     const Lanes grey = (r + 2 * g + b) >> 2;
     const Lanes grey_part = grey * s.grey_weight;
     r = (grey_part + r * s.saturation) >> 8;
@@ -120,16 +121,13 @@ AdjusterSettings ResolveAdjuster(const TimedObject& effect) {
 void AdjustPixels(const PixelBlock& block, const AdjusterSettings& settings) {
   const int grey_weight = 255 - settings.saturation;
   const AdjusterLanes lanes = LanesOf(settings);
-  for (int y = 0; y < block.height; ++y) {
-    std::uint32_t* row = block.Row(y);
-    int x = 0;
-    for (; x + 4 <= block.width; x += 4) {
-      Lanes p;
-      std::memcpy(&p, row + x, sizeof p);
-      const Lanes out = AdjustFour(p, lanes);
-      std::memcpy(row + x, &out, sizeof out);
-    }
-    for (; x < block.width; ++x) row[x] = AdjustPixel(row[x], settings, grey_weight);
+  const auto one = [&settings, grey_weight](std::uint32_t p) { return AdjustPixel(p, settings, grey_weight); };
+  if (lanes.blend) {
+    TransformFourAtATime(
+        block, [&lanes](Lanes p) { return AdjustFour<true>(p, lanes); }, one);
+  } else {
+    TransformFourAtATime(
+        block, [&lanes](Lanes p) { return AdjustFour<false>(p, lanes); }, one);
   }
 }
 
@@ -146,7 +144,7 @@ void AdjustMaskedPixels(const PixelBlock& destination, const PixelBlock& mask, c
       Lanes p, m;
       std::memcpy(&p, row + x, sizeof p);
       std::memcpy(&m, mask_row + x, sizeof m);
-      const Lanes out = (m >> 24) != 0 ? AdjustFour(p, lanes) : p;
+      const Lanes out = (m >> 24) != 0 ? (lanes.blend ? AdjustFour<true>(p, lanes) : AdjustFour<false>(p, lanes)) : p;
       std::memcpy(row + x, &out, sizeof out);
     }
     for (; x < width; ++x) {

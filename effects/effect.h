@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "model/timed_object.h"
 #include "platform/surface.h"
@@ -42,6 +43,26 @@ struct PixelBlock {
   /// Rows `begin` … `end` − 1 of this block.
   PixelBlock Rows(int begin, int end) const { return PixelBlock{Row(begin), pixel_pitch, width, end - begin}; }
 };
+
+/// Four pixels side by side, one in each lane, for kernels that work on four at a time.
+using PixelLanes = std::int32_t __attribute__((vector_size(16)));
+
+/// Replaces the pixels of every row of the block four at a time by `four(lanes)`, and the last few of each
+/// row one at a time by `one(pixel)`; the two must give the same pixels.
+template <class Four, class One>
+inline void TransformFourAtATime(const PixelBlock& block, Four four, One one) {
+  for (int y = 0; y < block.height; ++y) {
+    std::uint32_t* row = block.Row(y);
+    int x = 0;
+    for (; x + 4 <= block.width; x += 4) {
+      PixelLanes p;
+      std::memcpy(&p, row + x, sizeof p);
+      const PixelLanes out = four(p);
+      std::memcpy(row + x, &out, sizeof out);
+    }
+    for (; x < block.width; ++x) row[x] = one(row[x]);
+  }
+}
 
 /// The area (right and bottom exclusive) of a locked surface, clipped to it; empty when nothing is left.
 PixelBlock AreaOf(const SurfaceLock& lock, int left, int top, int right, int bottom);

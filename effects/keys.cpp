@@ -331,29 +331,22 @@ void BrightnessKeyPixels(const PixelBlock& block, const BrightnessKeySettings& s
     return p & (((0u - match) & kAlphaBits) ^ flip);
   };
   // Four pixels at a time: the same tests as whole-lane masks (every value is small, so signed compares do).
-  using Lanes = std::int32_t __attribute__((vector_size(16)));
+  using Lanes = PixelLanes;
   const Lanes v_low = Lanes{} + static_cast<std::int32_t>(low);
   const Lanes v_high = Lanes{} + static_cast<std::int32_t>(low + span);
   const Lanes v_any = Lanes{} + static_cast<std::int32_t>(any);
   const Lanes v_alpha = Lanes{} + static_cast<std::int32_t>(kAlphaBits);
   const Lanes v_flip = Lanes{} + static_cast<std::int32_t>(flip);
-  for (int y = 0; y < block.height; ++y) {
-    std::uint32_t* row = block.Row(y);
-    int x = 0;
-    for (; x + 4 <= block.width; x += 4) {
-      Lanes p;
-      std::memcpy(&p, row + x, sizeof p);
-      const Lanes r = (p >> 16) & 0xFF;
-      const Lanes g = (p >> 8) & 0xFF;
-      const Lanes b = p & 0xFF;
-      const Lanes l = (r + 2 * g + b) >> 2;
-      const Lanes dominant = ((p >> shift) & 0xFF) | v_any;
-      const Lanes match = (l >= v_low) & (l <= v_high) & (r <= dominant) & (g <= dominant) & (b <= dominant);
-      const Lanes out = p & ((match & v_alpha) ^ v_flip);
-      std::memcpy(row + x, &out, sizeof out);
-    }
-    for (; x < block.width; ++x) row[x] = key(row[x]);
-  }
+  const auto four = [&](Lanes p) {
+    const Lanes r = (p >> 16) & 0xFF;
+    const Lanes g = (p >> 8) & 0xFF;
+    const Lanes b = p & 0xFF;
+    const Lanes l = (r + 2 * g + b) >> 2;
+    const Lanes dominant = ((p >> shift) & 0xFF) | v_any;
+    const Lanes match = (l >= v_low) & (l <= v_high) & (r <= dominant) & (g <= dominant) & (b <= dominant);
+    return p & ((match & v_alpha) ^ v_flip);
+  };
+  TransformFourAtATime(block, four, key);
 }
 
 template <DominantChannel kChannel>

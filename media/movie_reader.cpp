@@ -44,15 +44,8 @@ int VideoStream(AVFormatContext* format) {
 }
 
 PcmFormat DeliveredFormat(int rate, int channels) {
-  PcmFormat f;
-  f.tag = 1;
-  f.channels = channels == 1 ? 1 : 2;
-  f.bits_per_sample = 16;
   const bool plain = std::find(std::begin(kPlainRates), std::end(kPlainRates), rate) != std::end(kPlainRates);
-  f.samples_per_second = static_cast<std::uint32_t>(plain ? rate : kFallbackRate);
-  f.block_align = static_cast<std::uint16_t>(f.channels * 2);
-  f.average_bytes_per_second = f.samples_per_second * f.block_align;
-  return f;
+  return PcmFormat::Of(static_cast<std::uint32_t>(plain ? rate : kFallbackRate), channels == 1 ? 1 : 2, 16);
 }
 
 /// The length of the movie from its first presentation time: the longest of its streams as they tell it

@@ -28,6 +28,18 @@ struct PcmFormat {
   std::uint16_t bits_per_sample = 0;
   std::uint16_t extra_size = 0;
 
+  /// The PCM format of `rate` frames per second of `channels` samples of `bits` bits.
+  static PcmFormat Of(std::uint32_t rate, int channels, int bits) {
+    PcmFormat f;
+    f.tag = 1;
+    f.channels = static_cast<std::uint16_t>(channels);
+    f.samples_per_second = rate;
+    f.bits_per_sample = static_cast<std::uint16_t>(bits);
+    f.block_align = static_cast<std::uint16_t>(channels * bits / 8);
+    f.average_bytes_per_second = rate * f.block_align;
+    return f;
+  }
+
   /// PCM of 8 or 16 bits in 1 or 2 channels: what the mixer can use.
   bool Usable() const {
     return tag == 1 && (bits_per_sample == 8 || bits_per_sample == 16) && (channels == 1 || channels == 2);

@@ -72,12 +72,7 @@ class FakeSound : public MediaSource {
   }
 
   void SetFormat(std::uint32_t rate, int channels, int bits) {
-    format_.tag = 1;
-    format_.channels = static_cast<std::uint16_t>(channels);
-    format_.samples_per_second = rate;
-    format_.bits_per_sample = static_cast<std::uint16_t>(bits);
-    format_.block_align = static_cast<std::uint16_t>(channels * bits / 8);
-    format_.average_bytes_per_second = rate * format_.block_align;
+    format_ = corvex::PcmFormat::Of(rate, channels, bits);
     block_.assign(format_.average_bytes_per_second, 0);
   }
 
