@@ -9,6 +9,7 @@
 #include "app/ids.h"
 #include "effects/effect.h"
 #include "model/clip.h"
+#include "platform/file_io.h"
 #include "render/clip_state.h"
 #include "render/progress.h"
 
@@ -128,6 +129,11 @@ bool LoadWindow(Clip& clip, MediaSource& source) {
         std::memcpy(spare->data.data(), read, bytes);
       } else {
         std::memset(spare->data.data(), silence, bytes);
+        // Inside the file a missing second is a reader failure: the clip plays silence there, and says so
+        // once rather than at every second.
+        if (second >= 0 && second < source.LengthMs()) {
+          WarnOnce("corvex: cannot read the sound of " + clip.MediaPath() + "; the clip plays silence where it fails");
+        }
       }
       spare->start = static_cast<std::int32_t>(second);
       found = spare;

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/ids.h"
 #include "effects/effect.h"
 #include "media/generators.h"
+#include "media/import.h"
+#include "media/readers.h"
 #include "model/clip.h"
 #include "platform/row_slicer.h"
 #include "render/blend.h"
 #include "render/clip_state.h"
+#include "render/registry.h"
 #include "tests/support/project_builders.h"
 #include "tests/support/surface_builders.h"
 #include "tests/support/test_env.h"
@@ -453,6 +458,46 @@ TEST(RowSlicer, TwoThreadsComposeTheSamePixels) {
   for (int y = 0; y < a->Height(); ++y) {
     for (int x = 0; x < a->Width(); ++x) ASSERT_EQ(a->PixelAt(x, y), b->PixelAt(x, y)) << x << "," << y;
   }
+}
+
+// A movie clip whose time mapper holds one source time shows one decoded frame however the project's time
+// moves; when the mapper moves on, each new source time is one more frame.
+TEST(MovieClips, AHeldTimeMapperDecodesOneFrame) {
+  test::TestEnv env;
+  RegisterRenderers();
+  const std::string movie = env.Path("steps.avi");
+  ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=32x24:rate=10 -t 4 "
+                         "-c:v mjpeg '" +
+                         movie + "'")
+                            .c_str()),
+            0);
+  auto root = Clip::MakeDetachedRoot();
+  std::string reason;
+  auto clip = ImportNewClip(*root, movie, &reason);
+  ASSERT_NE(clip, nullptr) << reason;
+  Clip* c = clip.get();
+  root->PlaceNewClip(std::move(clip), true);
+  c->Variables().ById(kVarClipTimeMapper)->ClearKeys();
+  c->Variables().SetKey(kVarClipTimeMapper, 0, 0.5);
+  root->Apply();
+  const MediaSource& source = *c->AviSource();
+  root->SetCurrentTime(0);
+  ComposeArrangement(*root, kComposeMake);
+  const std::int64_t first = ActivityOf(source).pictures_drawn;
+  for (const std::int32_t t : {40, 1000, 2500, 3999, 10}) {
+    root->SetCurrentTime(t);
+    ComposeArrangement(*root, kComposeMake);
+  }
+  EXPECT_EQ(ActivityOf(source).pictures_drawn, first);
+  // The identity mapper: every new tenth of a second is one more frame, and times in between draw nothing.
+  c->ResetTimeMapper();
+  root->Apply();
+  const std::int64_t before = ActivityOf(source).pictures_drawn;
+  for (std::int32_t t = 0; t < 1000; t += 25) {
+    root->SetCurrentTime(t);
+    ComposeArrangement(*root, kComposeMake);
+  }
+  EXPECT_EQ(ActivityOf(source).pictures_drawn - before, 10);
 }
 
 }  // namespace
