@@ -287,7 +287,21 @@ WParam VirtualKeyFromQt(int qt_key, bool keypad) {
   }
 }
 
+namespace {
+std::atomic<bool> g_stop_requested{false};
+extern "C" void RequestStop(int) {
+  g_stop_requested.store(true);
+}
+/// A termination request (logout, kill) is remembered from the moment a window exists, so one that comes
+/// while the program still starts up closes the window as soon as the message loop runs.
+void CatchStopRequests() {
+  std::signal(SIGTERM, RequestStop);
+  std::signal(SIGINT, RequestStop);
+}
+}  // namespace
+
 std::unique_ptr<HostWindow> CreateQtWindow(const std::string& title, const Rect& placement, MessageHandler handler) {
+  CatchStopRequests();
   return std::make_unique<QtHostWindow>(title, placement, std::move(handler));
 }
 
@@ -298,20 +312,12 @@ Rect QtDesktopRect() {
   return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
-namespace {
-std::atomic<bool> g_stop_requested{false};
-extern "C" void RequestStop(int) {
-  g_stop_requested.store(true);
-}
-}  // namespace
-
 int RunQtMessageLoop(HostWindow& window) {
   auto& host = static_cast<QtHostWindow&>(window);
   if (host.WindowDestroyed()) return host.QuitCode();
   // A termination request (logout, kill) closes the window the ordinary way, so everything is torn down
   // as after a click on the close box.
-  std::signal(SIGTERM, RequestStop);
-  std::signal(SIGINT, RequestStop);
+  CatchStopRequests();
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&host] {
     if (g_stop_requested.exchange(false)) host.Destroy();
