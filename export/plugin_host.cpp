@@ -95,12 +95,11 @@ std::string PluginFolder() {
 }
 
 PluginHost& AppPlugins() {
-  static PluginHost* host = [] {
-    static PluginHost plugins;
-    plugins.Discover(PluginFolder());
-    return &plugins;
-  }();
-  return *host;
+  // Found once, on first use; the libraries close when the program's statics go at exit.
+  static PluginHost plugins;
+  static const bool discovered = (plugins.Discover(PluginFolder()), true);
+  (void)discovered;
+  return plugins;
 }
 
 OutputWriter* ChooseWriter(const PluginHost& host, bool audio_wanted, bool video_wanted) {

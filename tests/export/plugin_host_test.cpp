@@ -142,6 +142,20 @@ TEST_F(PluginFolderTest, BadPluginsLeaveNoEntry) {
   EXPECT_TRUE(env.dialogs.Asked().empty());
 }
 
+TEST_F(PluginFolderTest, TheTableHoldsAtMost127Plugins) {
+  fs::create_directories(PluginFolder());
+  for (std::size_t i = 0; i <= kMaxPlugins; ++i) {
+    fs::copy_file(fs::path(CORVEX_TEST_PLUGINS) / "wavewriter.so",
+                  fs::path(PluginFolder()) / ("w" + std::to_string(i) + ".so"));
+  }
+  host.Discover(PluginFolder());
+  EXPECT_EQ(host.Count(), kMaxPlugins);
+  ASSERT_EQ(host.Skipped().size(), 1u);
+  EXPECT_EQ(host.Skipped()[0].reason, "too many plug-ins");
+  // Names already in the table still find their writer.
+  EXPECT_EQ(host.Load(PluginFolder() + host.At(5).file_name), host.At(5).writer);
+}
+
 TEST_F(PluginFolderTest, ClearingClosesEveryLibrary) {
   CopyAll();
   host.Discover(PluginFolder());
