@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/version.h"
+#include "export/plugin_host.h"
 #include "ui/headless.h"
 
 namespace corvex {
@@ -14,6 +15,12 @@ namespace {
 
 int PrintVersion(const CommandLine&) {
   std::cout << BuildTitle() << "\n";
+  return 0;
+}
+
+/// The writers the program would offer, from the plug-ins folder beside it, and the files it passed over.
+int PrintWriters(const CommandLine&) {
+  std::cout << FormatWriterList(AppPlugins());
   return 0;
 }
 
@@ -37,6 +44,7 @@ constexpr CommandSpec kCommands[] = {
     // option      value          what it does                                         handler       qualifiers
     {"--version", nullptr,       "print the program title and exit",                  &PrintVersion, {}},
     {"--help",    nullptr,       "print this help and exit",                          &PrintHelp,    {}},
+    {"--writers", nullptr,       "list the output writers of the plug-ins folder",    &PrintWriters, {}},
     {"--info",    "PROJECT.tap", "print the clip tree of a project",                  &RunInfo,      {}},
     {"--frame",   "PROJECT.tap", "compose one frame of a project into a BMP file",    &RunFrame,     kFrameQualifiers},
     {"--edit",    "PROJECT.tap", "run editing steps on a project and save it",        &RunEdit,      kEditQualifiers},

@@ -31,6 +31,11 @@ for display in "" "DISPLAY=:987" "QT_QPA_PLATFORM=bogus"; do
   check "display \"$display\": says it cannot open it, exit 255" '[[ "$err" == *"cannot open the display"* ]] && [ "$(printf "%s\n" "$err" | wc -l)" -eq 1 ] && [ $rc -eq 255 ]'
 done
 
+# --writers lists the plug-ins beside the program; a file that is no library is named as passed over.
+mkdir -p "$work/bin/plugins" && cp "$corvex" "$work/bin/corvex" && echo "not a library" >"$work/bin/plugins/broken.so"
+out=$("$work/bin/corvex" --writers); rc=$?
+check "--writers names a broken plug-in as skipped" '[ $rc -eq 0 ] && [[ "$out" == "broken.so: skipped, "* ]] && [ "$(printf "%s\n" "$out" | wc -l)" -eq 1 ]'
+
 # --info lists the clip tree of a project, one clip a line, indented by depth.
 out=$("$corvex" --info "$source_dir/tests/fuzz/corpus/nested.tap"); rc=$?
 check "--info prints the tree" '[ $rc -eq 0 ] && [ "$(printf "%s\n" "$out" | wc -l)" -eq 3 ] && [[ "$out" == *"  \"inner\" type=412"* ]] && [[ "$out" == *"IDS_SRC_L:2"* ]] && [[ "$out" == *"    \"clip\" type=0"* ]]'

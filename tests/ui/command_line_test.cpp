@@ -106,6 +106,7 @@ TEST(CommandLine, UsageLinesShowRequiredQualifiersPlainAndOptionalOnesInBrackets
   const Case cases[] = {
       {"--version", "corvex --version"},
       {"--help", "corvex --help"},
+      {"--writers", "corvex --writers"},
       {"--info", "corvex --info PROJECT.tap"},
       {"--frame", "corvex --frame PROJECT.tap --output FILE.bmp [--time MS]"},
       {"--edit", "corvex --edit PROJECT.tap --do STEP [--output OUT.tap]"},

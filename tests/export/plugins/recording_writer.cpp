@@ -1,0 +1,88 @@
+// A video writer that records every call it receives, with the settings it sees when opened, so tests can
+// compare what the host did with what arrived on this side of the interface.
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "export/corvex_export.h"
+
+namespace {
+
+std::string& Log() {
+  static std::string log;
+  return log;
+}
+
+void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Line(const char* format, ...) {
+  char buffer[1200];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  Log() += buffer;
+  Log() += '\n';
+}
+
+class RecordingWriter : public corvex::OutputWriter {
+ public:
+  RecordingWriter() { name = "Recorder"; }
+  int Open(void* owner) override {
+    const char* file = "-";
+    bool video = false, audio = false;
+    std::int32_t w = -1, h = -1;
+    double fps = -1;
+    GetFileName(file);
+    GetVideoOn(video);
+    GetAudioOn(audio);
+    GetWidth(w);
+    GetHeight(h);
+    GetFramesPerSecond(fps);
+    Line("Open %p file=%s video=%d audio=%d size=%dx%d fps=%g", owner, file, video, audio, w, h, fps);
+    return 1;
+  }
+  int Close() override {
+    Line("Close");
+    return 1;
+  }
+  std::uint8_t ShowOptions(void* owner) override {
+    Line("ShowOptions %p", owner);
+    return 1;
+  }
+  int WriteVideoFrame(std::int32_t time_ms, const corvex::ExportFrame* frame) override {
+    Line("WriteVideoFrame %d %dx%d/%d first=%u", time_ms, frame->width, frame->height, frame->row_length,
+         static_cast<unsigned>(frame->pixels[0]));
+    return 1;
+  }
+  int WriteAudioBlock(std::int32_t time_ms, const void*, std::int32_t bytes) override {
+    Line("WriteAudioBlock %d %d", time_ms, bytes);
+    return 1;
+  }
+  bool SupportsAudio() override {
+    Line("SupportsAudio");
+    return false;
+  }
+  bool SupportsVideo() override {
+    Line("SupportsVideo");
+    return true;
+  }
+  const char* DefaultExtension(bool video_on, bool audio_on) override {
+    Line("DefaultExtension %d %d", video_on, audio_on);
+    return ".rec";
+  }
+};
+
+}  // namespace
+
+CORVEX_EXPORT_PLUGIN corvex::OutputWriter* CorvexExportPlugin() {
+  static RecordingWriter writer;
+  return &writer;
+}
+
+/// The calls received so far, one a line.
+extern "C" __attribute__((visibility("default"))) const char* RecordingWriterLog() {
+  return Log().c_str();
+}
+extern "C" __attribute__((visibility("default"))) void RecordingWriterClear() {
+  Log().clear();
+}
