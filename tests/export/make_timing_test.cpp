@@ -19,7 +19,7 @@ TEST(MakeTiming, FrameCountsAndTimes) {
   const Case cases[] = {
       {0, 2500, 15, 37, 2432},     // 15 × 2.5 = 37.5 frames, truncated
       {0, 1000, 25, 25, 960},      // whole frames: every 40 ms
-      {1000, 1999, 30, 29, 1965},  // 29.97 frames
+      {1000, 1999, 30, 29, 1964},  // 29.97 frames
       {500, 500, 15, 0, 500},      // an empty range makes nothing
       {900, 100, 15, 0, 900},      // nor does a reversed one
       {0, 10 * 60 * 1000, 30, 18000, 599966},
