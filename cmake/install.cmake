@@ -26,6 +26,8 @@ foreach(lang 7 9)
   install(FILES app/lang/${lang}/default.skn DESTINATION ${CORVEX_PROGRAM_DIR}/${lang})
 endforeach()
 install(DIRECTORY DESTINATION ${CORVEX_PROGRAM_DIR}/plugins)
+get_property(corvex_plugins GLOBAL PROPERTY CORVEX_PLUGIN_TARGETS)
+install(TARGETS ${corvex_plugins} LIBRARY DESTINATION ${CORVEX_PROGRAM_DIR}/plugins)
 file(RELATIVE_PATH program_from_bin /${CMAKE_INSTALL_BINDIR} /${CORVEX_PROGRAM_DIR}/corvex)
 install(CODE "
   set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
