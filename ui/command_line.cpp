@@ -34,6 +34,14 @@ constexpr QualifierSpec kFrameQualifiers[] = {
     {"--output", "FILE.bmp", true, "with --frame: the picture file to write"},
 };
 
+constexpr QualifierSpec kMakeQualifiers[] = {
+    {"--writer", "NAME", true, "with --make: the writer, by its name in any case (see --writers)"},
+    {"--output", "FILE", true, "with --make: the file to make"},
+    {"--audio-only", nullptr, false, "with --make: make the sound alone"},
+    {"--start", "MS", false, "with --make: where the make begins instead of the project's make start"},
+    {"--end", "MS", false, "with --make: where it ends instead of the project's make end"},
+};
+
 constexpr QualifierSpec kEditQualifiers[] = {
     {"--do", "STEP", true, "with --edit: a step, in order: time=MS, import=PATH", true},
     {"--output", "OUT.tap", false, "with --edit: save here instead of over PROJECT.tap"},
@@ -48,6 +56,7 @@ constexpr CommandSpec kCommands[] = {
     {"--info",    "PROJECT.tap", "print the clip tree of a project",                  &RunInfo,      {}},
     {"--frame",   "PROJECT.tap", "compose one frame of a project into a BMP file",    &RunFrame,     kFrameQualifiers},
     {"--edit",    "PROJECT.tap", "run editing steps on a project and save it",        &RunEdit,      kEditQualifiers},
+    {"--make",    "PROJECT.tap", "make a project's make range into a file",           &RunMakeCommand, kMakeQualifiers},
 };
 // clang-format on
 

@@ -1,10 +1,12 @@
 #include "ui/headless.h"
 
 #include <QGuiApplication>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -14,6 +16,8 @@
 
 #include "app/global_settings.h"
 #include "app/message_box.h"
+#include "export/make.h"
+#include "export/plugin_host.h"
 #include "model/clip.h"
 #include "model/project_file.h"
 #include "model/project_info.h"
@@ -189,6 +193,78 @@ int RunEdit(const CommandLine& cl) {
   }
   InstallDialogs(nullptr);
   return ok ? 0 : 1;
+}
+
+namespace {
+/// Whole milliseconds from an option's text; nothing when it is not a number that fits.
+std::optional<std::int32_t> Milliseconds(const std::string& text) {
+  char* end = nullptr;
+  const long long t = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || t < INT32_MIN || t > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(t);
+}
+
+bool SameNameNoCase(const std::string& a, const char* b) {
+  if (!b || a.size() != std::strlen(b)) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+}  // namespace
+
+int RunMakeCommand(const CommandLine& cl) {
+  const std::string project = cl.Value("--make");
+  const std::string output = cl.Value("--output");
+  std::optional<std::int32_t> start, end;
+  if (cl.values.count("--start") && !(start = Milliseconds(cl.Value("--start")))) {
+    std::cerr << "corvex: --start needs whole milliseconds, not \"" << cl.Value("--start") << "\"\n";
+    return 2;
+  }
+  if (cl.values.count("--end") && !(end = Milliseconds(cl.Value("--end")))) {
+    std::cerr << "corvex: --end needs whole milliseconds, not \"" << cl.Value("--end") << "\"\n";
+    return 2;
+  }
+  if (SameFile(project, output)) {
+    std::cerr << "corvex: will not make the file over the project " << project << "\n";
+    return 1;
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtDebugMsg || message.startsWith(QStringLiteral("QStandardPaths:"))) return;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  });
+  int argc = cl.argc;
+  QGuiApplication qt(argc, cl.argv);
+  RegisterRenderers();
+  auto root = LoadForCommand(project);
+  if (!root) return 1;
+  const std::string name = cl.Value("--writer");
+  OutputWriter* writer = nullptr;
+  PluginHost& plugins = AppPlugins();
+  for (std::size_t i = 0; i < plugins.Count() && !writer; ++i) {
+    if (SameNameNoCase(name, plugins.At(i).writer->name)) writer = plugins.At(i).writer;
+  }
+  if (!writer) {
+    std::cerr << "corvex: there is no writer called \"" << name << "\" (corvex --writers lists them)\n";
+    return 1;
+  }
+  // Without a window the writer keeps the options it has.
+  writer->ShowOptions(nullptr);
+  const bool audio_only = cl.values.count("--audio-only") != 0;
+  MakeRequest request;
+  request.output = output;
+  request.start = start.value_or(root->Record().make_start);
+  request.end = end.value_or(root->Record().make_end);
+  request.fps = root->FrameRate();
+  request.video = !audio_only;
+  request.audio = audio_only || root->Record().make_audio != 0;
+  const MakeOutcome outcome = RunMake(*root, *writer, request);
+  if (!outcome.made) {
+    std::cerr << "corvex: cannot make " << output << ": " << outcome.reason << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 int RunFrame(const CommandLine& cl) {

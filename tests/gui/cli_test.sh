@@ -99,6 +99,16 @@ if command -v ffmpeg >/dev/null; then
   check "--edit with an unknown step: exit 1" '[ $rc -eq 1 ] && [[ "$err" == *"there is no step \"warp\""* ]]'
   "$corvex" --edit "$work/edited.tap" --output "$work/copy.tap" --do time=0 2>/dev/null; rc=$?
   check "--edit --output leaves the project and writes the copy" '[ $rc -eq 0 ] && [ -s "$work/copy.tap" ] && [ "$(md5sum < "$work/edited.tap")" = "$before" ]'
+  # --make through the "WAV PCM" writer: the project's make range, or the one given.
+  "$corvex" --make "$work/edited.tap" --writer "wav pcm" --output "$work/made.wav" --audio-only --start 0 --end 1500 2>/dev/null; rc=$?
+  duration=$(ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 "$work/made.wav" 2>/dev/null)
+  check "--make of a range into WAV: exit 0, 1.5 seconds" '[ $rc -eq 0 ] && [ "$duration" = "1.500000" ]'
+  err=$("$corvex" --make "$work/edited.tap" --writer nobody --output "$work/x.wav" 2>&1 >/dev/null); rc=$?
+  check "--make with an unknown writer: one line, exit 1, nothing made" '[ $rc -eq 1 ] && [ "$(printf "%s\n" "$err" | wc -l)" -eq 1 ] && [ ! -e "$work/x.wav" ]'
+  err=$("$corvex" --make "$work/edited.tap" --writer "WAV PCM" --output "$work/none/x.wav" 2>&1 >/dev/null); rc=$?
+  check "--make into a missing folder: the reason, exit 1" '[ $rc -eq 1 ] && [[ "$err" == *"does not exist"* ]]'
+  err=$("$corvex" --make "$work/edited.tap" --writer "WAV PCM" --output "$work/x.wav" --start soon 2>&1 >/dev/null); rc=$?
+  check "--make with a bad start: exit 2" '[ $rc -eq 2 ]'
   mv "$work/tone.wav" "$work/moved.wav"
   err=$("$corvex" --info "$work/edited.tap" 2>&1 >/dev/null); rc=$?
   check "--info with a moved media file: one line for each of its two clips, exit 0" '[ $rc -eq 0 ] && [ "$(printf "%s\n" "$err" | wc -l)" -eq 2 ] && [ "$(printf "%s\n" "$err" | head -n 1)" = "corvex: $work/edited.tap: clip \"tone.wav\" goes without its media, $work/tone.wav cannot be opened" ]'
