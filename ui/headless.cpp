@@ -73,6 +73,16 @@ class HeadlessDialogs : public Dialogs {
   }
 };
 
+/// Text clips need fonts, and fonts need a GUI application; the offscreen platform serves without a display.
+/// A headless command reports in one line, so Qt's note about the runtime folder is no news to the user.
+void PrepareHeadlessQt() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtDebugMsg || message.startsWith(QStringLiteral("QStandardPaths:"))) return;
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  });
+}
+
 /// Says on stderr, one line each, which clips of a loaded project could not open their media; the command
 /// goes on without it.
 void ReportMissingMedia(const Clip& root, const std::string& path) {
@@ -161,11 +171,7 @@ int RunInfo(const CommandLine& cl) {
 int RunEdit(const CommandLine& cl) {
   // Steps are checked before anything is loaded, so a mistyped step costs no work.
   const std::vector<std::string> steps = cl.AllValues("--do");
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtDebugMsg || message.startsWith(QStringLiteral("QStandardPaths:"))) return;
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-  });
+  PrepareHeadlessQt();
   int argc = cl.argc;
   QGuiApplication qt(argc, cl.argv);
   RegisterRenderers();
@@ -229,11 +235,7 @@ int RunMakeCommand(const CommandLine& cl) {
     std::cerr << "corvex: will not make the file over the project " << project << "\n";
     return 1;
   }
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtDebugMsg || message.startsWith(QStringLiteral("QStandardPaths:"))) return;
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-  });
+  PrepareHeadlessQt();
   int argc = cl.argc;
   QGuiApplication qt(argc, cl.argv);
   RegisterRenderers();
@@ -275,13 +277,7 @@ int RunFrame(const CommandLine& cl) {
     std::cerr << "corvex: --time needs whole milliseconds, not \"" << time_text << "\"\n";
     return 2;
   }
-  // Text clips need fonts, and fonts need a GUI application; the offscreen platform serves without a display.
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  // A headless command reports in one line; Qt's note about the runtime folder is no news to the user.
-  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtDebugMsg || message.startsWith(QStringLiteral("QStandardPaths:"))) return;
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-  });
+  PrepareHeadlessQt();
   const std::string project = cl.Value("--frame");
   const std::string output = cl.Value("--output");
   // The picture would replace the project it was made from, and the project is the work worth keeping.
