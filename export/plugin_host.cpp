@@ -1,32 +1,20 @@
 #include "export/plugin_host.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
+#include "app/file_names.h"
 #include "app/message_box.h"
+#include "platform/ini_file.h"
 
 namespace corvex {
 
 namespace {
 
 /// The text after the last '/', '\' or ':'.
-std::string FilePart(const std::string& path) {
-  const std::size_t cut = path.find_last_of("/\\:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 /// A plug-in file: "*.so", the suffix in any case, as the folder search of the other platform matched.
 bool IsPluginFile(const std::string& name) {
-  constexpr std::size_t kSuffix = 3;
-  return name.size() > kSuffix && SameIgnoringCase(name.substr(name.size() - kSuffix), ".so");
+  return HasExtensionNoCase(name, ".so");
 }
 
 std::string Extension(OutputWriter& writer, bool video_on, bool audio_on) {
@@ -62,9 +50,9 @@ void PluginHost::Discover(const std::string& folder) {
 }
 
 OutputWriter* PluginHost::Load(const std::string& path) {
-  const std::string name = FilePart(path);
+  const std::string name = FileNamePart(path);
   for (const std::unique_ptr<PluginEntry>& entry : entries_) {
-    if (SameIgnoringCase(entry->file_name, name)) return entry->writer;
+    if (EqualsNoCase(entry->file_name, name)) return entry->writer;
   }
   if (entries_.size() >= kMaxPlugins) {
     skipped_.push_back({path, "too many plug-ins"});
@@ -163,7 +151,7 @@ std::string FormatWriterList(const PluginHost& host) {
     text += "\n";
   }
   for (const SkippedPlugin& skipped : host.Skipped()) {
-    text += FilePart(skipped.path) + ": skipped, " + skipped.reason + "\n";
+    text += FileNamePart(skipped.path) + ": skipped, " + skipped.reason + "\n";
   }
   return text;
 }

@@ -1,7 +1,6 @@
 #include "media/import.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <string_view>
 
@@ -13,6 +12,7 @@
 #include "media/readers.h"
 #include "model/project_file.h"
 #include "platform/file_io.h"
+#include "platform/ini_file.h"
 #include "platform/system.h"
 
 namespace corvex {
@@ -20,11 +20,7 @@ namespace corvex {
 namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
+  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool IsAddress(std::string_view path) {

@@ -1,12 +1,10 @@
 #include "ui/headless.h"
 
 #include <QGuiApplication>
-#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -21,6 +19,7 @@
 #include "model/clip.h"
 #include "model/project_file.h"
 #include "model/project_info.h"
+#include "platform/ini_file.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/surface.h"
 #include "render/compositor.h"
@@ -72,6 +71,14 @@ class HeadlessDialogs : public Dialogs {
     std::cerr << "corvex: asked \"" << question << "\", answered " << answer << "\n";
   }
 };
+
+/// Whole milliseconds from an option's text; nothing when it is not a number that fits.
+std::optional<std::int32_t> Milliseconds(const std::string& text) {
+  char* end = nullptr;
+  const long long t = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || t < INT32_MIN || t > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(t);
+}
 
 /// Text clips need fonts, and fonts need a GUI application; the offscreen platform serves without a display.
 /// A headless command reports in one line, so Qt's note about the runtime folder is no news to the user.
@@ -125,10 +132,9 @@ bool RunEditStep(Clip& root, const std::string& step) {
   };
   if (equals == std::string::npos || value.empty()) return fail("a step is NAME=VALUE (time=MS, import=PATH)");
   if (name == "time") {
-    char* end = nullptr;
-    const long long t = std::strtoll(value.c_str(), &end, 10);
-    if (*end != '\0' || t < INT32_MIN || t > INT32_MAX) return fail("the time is whole milliseconds");
-    root.SetRootTime(static_cast<std::int32_t>(t));
+    const std::optional<std::int32_t> t = Milliseconds(value);
+    if (!t) return fail("the time is whole milliseconds");
+    root.SetRootTime(*t);
     return true;
   }
   if (name == "import") {
@@ -201,24 +207,6 @@ int RunEdit(const CommandLine& cl) {
   return ok ? 0 : 1;
 }
 
-namespace {
-/// Whole milliseconds from an option's text; nothing when it is not a number that fits.
-std::optional<std::int32_t> Milliseconds(const std::string& text) {
-  char* end = nullptr;
-  const long long t = std::strtoll(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || t < INT32_MIN || t > INT32_MAX) return std::nullopt;
-  return static_cast<std::int32_t>(t);
-}
-
-bool SameNameNoCase(const std::string& a, const char* b) {
-  if (!b || a.size() != std::strlen(b)) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-}  // namespace
-
 int RunMakeCommand(const CommandLine& cl) {
   const std::string project = cl.Value("--make");
   const std::string output = cl.Value("--output");
@@ -245,7 +233,8 @@ int RunMakeCommand(const CommandLine& cl) {
   OutputWriter* writer = nullptr;
   PluginHost& plugins = AppPlugins();
   for (std::size_t i = 0; i < plugins.Count() && !writer; ++i) {
-    if (SameNameNoCase(name, plugins.At(i).writer->name)) writer = plugins.At(i).writer;
+    const char* writer_name = plugins.At(i).writer->name;
+    if (writer_name && EqualsNoCase(name, writer_name)) writer = plugins.At(i).writer;
   }
   if (!writer) {
     std::cerr << "corvex: there is no writer called \"" << name << "\" (corvex --writers lists them)\n";
@@ -271,9 +260,8 @@ int RunMakeCommand(const CommandLine& cl) {
 
 int RunFrame(const CommandLine& cl) {
   const std::string time_text = cl.Value("--time", "0");
-  char* end = nullptr;
-  const long long time = std::strtoll(time_text.c_str(), &end, 10);
-  if (time_text.empty() || *end != '\0' || time < INT32_MIN || time > INT32_MAX) {
+  const std::optional<std::int32_t> time = Milliseconds(time_text);
+  if (!time) {
     std::cerr << "corvex: --time needs whole milliseconds, not \"" << time_text << "\"\n";
     return 2;
   }
@@ -290,7 +278,7 @@ int RunFrame(const CommandLine& cl) {
   RegisterRenderers();
   auto root = LoadForCommand(project);
   if (!root) return 1;
-  root->SetCurrentTime(static_cast<std::int32_t>(time));
+  root->SetCurrentTime(*time);
   ComposeArrangement(*root, kComposeMake);
   std::string reason;
   if (!SaveSurfaceAsBmp(root->FrameBuffer(kFrameOutput), output, &reason)) {
