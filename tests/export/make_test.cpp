@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "export/plugin_host.h"
 #include "media/import.h"
 #include "render/registry.h"
+#include "tests/support/ffmpeg_media.h"
 #include "tests/support/test_env.h"
 
 namespace corvex {
@@ -88,11 +88,8 @@ TEST(Make, ASoundMakeGivesTheClipBackSampleForSample) {
   test::TestEnv env;
   RegisterRenderers();
   const std::string tone = env.Path("tone.wav");
-  ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -y -f lavfi -i \"aevalsrc=sin(440*2*PI*t)*0.5|"
-                         "sin(523*2*PI*t)*0.4:s=44100\" -t 3 -c:a pcm_s16le '" +
-                         tone + "'")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(test::MakeWithFfmpeg(
+      "-f lavfi -i \"aevalsrc=sin(440*2*PI*t)*0.5|sin(523*2*PI*t)*0.4:s=44100\" -t 3 -c:a pcm_s16le", tone));
   auto root = Clip::MakeDetachedRoot();
   std::string reason;
   auto clip = ImportNewClip(*root, tone, &reason);

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "app/ids.h"
 #include "model/clip.h"
 #include "tests/media/media_builders.h"
+#include "tests/support/ffmpeg_media.h"
 #include "tests/support/test_env.h"
 
 namespace corvex {
@@ -16,8 +16,7 @@ namespace {
 /// Makes a media file with the ffmpeg command; the path.
 std::string Ffmpeg(const test::TestEnv& env, const std::string& name, const std::string& arguments) {
   const std::string path = env.Path(name);
-  const std::string command = "ffmpeg -hide_banner -loglevel error -y " + arguments + " '" + path + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_TRUE(test::MakeWithFfmpeg(arguments, path)) << arguments;
   return path;
 }
 

@@ -17,6 +17,7 @@
 
 #include "tests/media/media_builders.h"
 #include "tests/support/bytes.h"
+#include "tests/support/ffmpeg_media.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -24,6 +25,7 @@ namespace corvex {
 namespace {
 
 using test::Bytes;
+using test::MakeWithFfmpeg;
 using test::Put16;
 using test::Put32;
 using test::ReadBytes;
@@ -106,9 +108,7 @@ std::string Media(const std::string& name) {
     ADD_FAILURE() << "no recipe for " << name;
     return path;
   }
-  const std::string command =
-      std::string("ffmpeg -nostdin -hide_banner -loglevel error -y ") + recipe->arguments + " '" + path + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_TRUE(MakeWithFfmpeg(recipe->arguments, path)) << recipe->arguments;
   made[name] = true;
   return path;
 }
@@ -117,9 +117,8 @@ std::string Media(const std::string& name) {
 /// "u8") without changing rate or channels.
 Bytes DecodedSound(const std::string& name, const std::string& format) {
   const std::string out = Shelf().Path(name + "." + format);
-  const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -i '" + Media(name) +
-                              "' -map 0:a:0 -f " + format + " -c:a pcm_" + format + " '" + out + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string arguments = "-i '" + Media(name) + "' -map 0:a:0 -f " + format + " -c:a pcm_" + format;
+  EXPECT_TRUE(MakeWithFfmpeg(arguments, out)) << arguments;
   return ReadBytes(out);
 }
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "app/ids.h"
 #include "effects/effect.h"
 #include "media/generators.h"
@@ -14,6 +12,7 @@
 #include "render/blend.h"
 #include "render/clip_state.h"
 #include "render/registry.h"
+#include "tests/support/ffmpeg_media.h"
 #include "tests/support/project_builders.h"
 #include "tests/support/surface_builders.h"
 #include "tests/support/test_env.h"
@@ -466,11 +465,7 @@ TEST(MovieClips, AHeldTimeMapperDecodesOneFrame) {
   test::TestEnv env;
   RegisterRenderers();
   const std::string movie = env.Path("steps.avi");
-  ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=32x24:rate=10 -t 4 "
-                         "-c:v mjpeg '" +
-                         movie + "'")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(test::MakeWithFfmpeg("-f lavfi -i testsrc=size=32x24:rate=10 -t 4 -c:v mjpeg", movie));
   auto root = Clip::MakeDetachedRoot();
   std::string reason;
   auto clip = ImportNewClip(*root, movie, &reason);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "render/compositor.h"
 #include "render/registry.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/ffmpeg_media.h"
 #include "tests/support/project_builders.h"
 #include "tests/support/test_env.h"
 
@@ -200,10 +200,7 @@ TEST_F(ClipPageCommands, ImportVideoClipAddsTheFileAtTheCurrentTimeForItsLength)
   test::TestEnv env;
   RegisterRenderers();
   const std::string tone = env.Path("tone.wav");
-  ASSERT_EQ(
-      std::system(
-          ("ffmpeg -hide_banner -loglevel error -y -f lavfi -i sine -t 12.5 -c:a pcm_s16le '" + tone + "'").c_str()),
-      0);
+  ASSERT_TRUE(test::MakeWithFfmpeg("-f lavfi -i sine -t 12.5 -c:a pcm_s16le", tone));
   auto root = Clip::MakeDetachedRoot();
   root->SetLength(10000);
   root->Apply();

@@ -18,6 +18,7 @@
 #include "model/media_parts.h"
 #include "model/project_file.h"
 #include "render/registry.h"
+#include "tests/support/ffmpeg_media.h"
 #include "tests/support/temp_folder.h"
 
 namespace corvex {
@@ -131,12 +132,10 @@ int Corvex(const std::string& arguments) {
 TEST(FrameCommand, AnImportedMovieShowsTheFrameOfEachTime) {
   test::TempFolder folder;
   const std::string movie = folder.Path("numbered.avi");
-  ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -y -f lavfi -i "
-                         "\"color=c=black:s=32x24:r=10:d=2,format=rgb24,geq=r='10*N':g='10*N':b='10*N'\" "
-                         "-c:v rawvideo -pix_fmt bgr24 '" +
-                         movie + "'")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(
+      test::MakeWithFfmpeg("-f lavfi -i \"color=c=black:s=32x24:r=10:d=2,format=rgb24,"
+                           "geq=r='10*N':g='10*N':b='10*N'\" -c:v rawvideo -pix_fmt bgr24",
+                           movie));
   const std::string project = folder.Path("movie.tap");
   ASSERT_EQ(Corvex("--edit '" + project + "' --do import='" + movie + "'"), 0);
   struct Case {
