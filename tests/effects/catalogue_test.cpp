@@ -23,6 +23,16 @@
 namespace corvex {
 namespace {
 
+/// Keys every variable after the effect rectangle three quarters of the way up its range: away from the
+/// defaults and from the round values that can mean "no change".
+void SetThreeQuartersUp(TimedObject& effect, const CatalogueEntry& entry) {
+  for (std::span<const VariableDecl> group : entry.groups) {
+    for (const VariableDecl& d : group) {
+      if (d.kind != kVarHeading) effect.Variables().SetKey(d.key, 0, d.minimum + 0.75 * (d.maximum - d.minimum));
+    }
+  }
+}
+
 std::vector<std::string> KeyNames(const TimedObject& e) {
   std::vector<std::string> names;
   for (int i = 0; i < e.Variables().Count(); ++i) names.push_back(e.Variables().At(i).Key());
@@ -160,11 +170,7 @@ TEST(EffectCatalogue, FinishedTypesChangeTheirInputAndTheOthersLeaveIt) {
     SCOPED_TRACE(std::to_string(entry.type) + " " + Text(entry.type));
     auto made = CreateEffect(entry.type, entry.audio, nullptr, nullptr, nullptr);
     ASSERT_NE(made, nullptr);
-    for (std::span<const VariableDecl> group : entry.groups) {
-      for (const VariableDecl& d : group) {
-        if (d.kind != kVarHeading) made->Variables().SetKey(d.key, 0, d.minimum + 0.75 * (d.maximum - d.minimum));
-      }
-    }
+    SetThreeQuartersUp(*made, entry);
     // Where three quarters up the range happens to leave this small picture as it is, a value that does not.
     struct Override {
       StringId type;
@@ -319,12 +325,7 @@ TEST(EffectThreads, EveryVideoEffectGivesTheSameBytesWithOneAndTwoThreads) {
       for (const int threads : {1, 2}) {
         SetRenderThreads(threads);
         auto made = CreateEffect(entry.type, false, nullptr, nullptr, nullptr);
-        for (std::span<const VariableDecl> group : entry.groups) {
-          for (const VariableDecl& d : group) {
-            if (!defaults && d.kind != kVarHeading)
-              made->Variables().SetKey(d.key, 0, d.minimum + 0.75 * (d.maximum - d.minimum));
-          }
-        }
+        if (!defaults) SetThreeQuartersUp(*made, entry);
         auto source = test::SurfaceOf(kW, picture);
         auto destination = test::SurfaceOf(kW, picture);
         EXPECT_EQ(dynamic_cast<Effect&>(*made).Process(source.get(), destination.get(), area.left, area.top, area.right,
@@ -352,11 +353,7 @@ TEST(EffectLocks, AHeldSurfaceLeavesTheDestinationAsItWas) {
     for (const bool hold_source : {false, true}) {
       SCOPED_TRACE(std::to_string(entry.type) + " " + Text(entry.type) + (hold_source ? ", source held" : ""));
       auto made = CreateEffect(entry.type, false, nullptr, nullptr, nullptr);
-      for (std::span<const VariableDecl> group : entry.groups) {
-        for (const VariableDecl& d : group) {
-          if (d.kind != kVarHeading) made->Variables().SetKey(d.key, 0, d.minimum + 0.75 * (d.maximum - d.minimum));
-        }
-      }
+      SetThreeQuartersUp(*made, entry);
       auto source = test::SurfaceOf(kW, picture);
       auto destination = test::SurfaceOf(kW, picture);
       int result = -1;
