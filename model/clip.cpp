@@ -336,6 +336,13 @@ void Clip::SetSources(std::unique_ptr<MediaSource> movie, std::unique_ptr<MediaS
   }
 }
 
+MediaSource* Clip::FrameSource() const {
+  for (MediaSource* source : {avi_source_.get(), movie_source_.get()}) {
+    if (source && picture_ && source->FrameSurface() == picture_) return source;
+  }
+  return nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Effects
 

@@ -171,6 +171,8 @@ class Clip : public TimedObject {
   MediaSource* WaveSource() const { return wave_source_.get(); }
   void SetSources(std::unique_ptr<MediaSource> movie, std::unique_ptr<MediaSource> avi,
                   std::unique_ptr<MediaSource> wave);
+  /// The source whose frame surface is the clip's picture (frames are read there); nullptr when none is.
+  MediaSource* FrameSource() const;
   const Rect& FrameRect() const { return frame_rect_; }
   int FrameRate() const { return frame_rate_; }
   bool AutoAdjust() const { return auto_adjust_ != 0; }

@@ -216,8 +216,8 @@ int DrawClipInto(Clip& clip, Clip& parent, WorkPictures& parent_work, int flags)
       progress.Step(kTextReadingFrame, clip);
       // The frame comes from the source whose surface the clip shows. A failed read keeps the last picture;
       // it is not tried again at the same time, and it is reported once, not at every frame.
-      MediaSource* source = clip.AviSource() && clip.AviSource()->HasVideo() ? clip.AviSource() : clip.MovieSource();
-      if (source && source->HasVideo() && !source->ReadFrame(s)) {
+      MediaSource* source = clip.FrameSource();
+      if (source && !source->ReadFrame(s)) {
         WarnOnce("corvex: cannot read a frame of " + clip.MediaPath() + "; the clip keeps its last picture");
       }
       state.last_source_time = s;
