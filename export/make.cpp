@@ -29,7 +29,25 @@ std::string TemporaryBeside(const std::filesystem::path& target) {
 
 }  // namespace
 
-MakeOutcome RunMake(Clip& root, OutputWriter& writer, const MakeRequest& request, const std::atomic<bool>* stop) {
+std::optional<FrameSpan> ParseFrameSpan(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  const auto whole = [](const std::string& part) -> std::optional<std::int64_t> {
+    if (part.empty() || part.size() > 12) return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : part) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  };
+  const auto first = whole(text.substr(0, colon));
+  const auto end = whole(text.substr(colon + 1));
+  if (!first || !end) return std::nullopt;
+  return FrameSpan{*first, *end};
+}
+
+MakeOutcome RunMake(Clip& root, OutputWriter& writer, const MakeRequest& request, const std::atomic<int>* stop) {
   namespace fs = std::filesystem;
   const fs::path target(request.output);
   std::error_code ec;
@@ -37,6 +55,12 @@ MakeOutcome RunMake(Clip& root, OutputWriter& writer, const MakeRequest& request
   if (!fs::is_directory(folder, ec)) return Failed("the folder " + folder.string() + " does not exist");
   const MakeTiming timing = MakeTimingOf(request.start, request.end, request.fps);
   if (timing.frames <= 0) return Failed("there is nothing to make in the range");
+  const std::int64_t first = request.first_frame;
+  const std::int64_t end = request.end_frame < 0 ? timing.frames : request.end_frame;
+  if (first < 0 || first >= end || end > timing.frames) {
+    return Failed("frames " + std::to_string(first) + ":" + std::to_string(end) + " are not within the make's " +
+                  std::to_string(timing.frames) + " frames");
+  }
   const bool video = request.video && writer.SupportsVideo();
   const bool audio = request.audio && writer.SupportsAudio();
   if (!video && !audio) return Failed("the writer takes neither pictures nor sound of this make");
@@ -44,7 +68,7 @@ MakeOutcome RunMake(Clip& root, OutputWriter& writer, const MakeRequest& request
   // The sound of one frame at most: the longest interval of the range.
   std::size_t most_bytes = 0;
   if (audio) {
-    for (std::int64_t i = 0; i < timing.frames; ++i) most_bytes = std::max(most_bytes, timing.AudioBytes(i));
+    for (std::int64_t i = first; i < end; ++i) most_bytes = std::max(most_bytes, timing.AudioBytes(i));
   }
   std::vector<std::int16_t> mix(most_bytes / 2), work_a(most_bytes / 2), work_b(most_bytes / 2);
 
@@ -63,8 +87,12 @@ MakeOutcome RunMake(Clip& root, OutputWriter& writer, const MakeRequest& request
 
   std::int64_t written = 0;
   std::string failure;
-  for (std::int64_t i = 0; i < timing.frames; ++i) {
-    if (stop && stop->load()) break;
+  bool stopped = false;
+  for (std::int64_t i = first; i < end; ++i) {
+    if (stop && stop->load() != 0) {
+      stopped = true;
+      break;
+    }
     const std::int32_t t = timing.FrameTime(i);
     root.SetRootTime(t);
     if (video) {
@@ -92,21 +120,26 @@ MakeOutcome RunMake(Clip& root, OutputWriter& writer, const MakeRequest& request
       }
     }
     ++written;
+    if (request.on_frame) request.on_frame(written, end - first);
   }
   const bool closed = writer.Close() != 0;
   if (failure.empty() && !closed) failure = "the writer could not finish " + temporary;
   if (failure.empty() && written == 0) failure = "the make was stopped before its first frame";
+  if (failure.empty() && stopped && !request.keep_when_stopped) failure = "the make was stopped";
   if (failure.empty()) {
     fs::rename(temporary, target, ec);
     if (ec) failure = "cannot put the made file at " + target.string() + ": " + ec.message();
   }
   if (!failure.empty()) {
     fs::remove(temporary, ec);
-    return Failed(failure, written);
+    MakeOutcome outcome = Failed(failure, written);
+    outcome.stopped = stopped;
+    return outcome;
   }
   MakeOutcome outcome;
   outcome.made = true;
   outcome.frames = written;
+  outcome.stopped = stopped;
   return outcome;
 }
 

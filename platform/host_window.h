@@ -53,6 +53,9 @@ class HostWindow {
   /// The object the window procedure works on, stored with the window.
   virtual void SetUserData(void* data) = 0;
   virtual void* UserData() const = 0;
+  /// The toolkit's own window object (a QWidget for the Qt window), as the owner of dialogs that plug-ins
+  /// show; nullptr where there is none.
+  virtual void* NativeHandle() const { return nullptr; }
 };
 
 }  // namespace corvex

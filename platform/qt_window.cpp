@@ -135,6 +135,7 @@ class QtHostWindow : public HostWindow {
   }
   void Destroy() override { widget_.close(); }
   std::string Title() const override { return widget_.windowTitle().toStdString(); }
+  void* NativeHandle() const override { return const_cast<QWidget*>(static_cast<const QWidget*>(&widget_)); }
   void SetUserData(void* data) override { user_data_ = data; }
   void* UserData() const override { return user_data_; }
 

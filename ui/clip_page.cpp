@@ -15,6 +15,7 @@
 #include "render/clip_state.h"
 #include "ui/grid_questions.h"
 #include "ui/import_command.h"
+#include "ui/make_start.h"
 #include "ui/project_commands.h"
 
 namespace corvex {
@@ -51,6 +52,14 @@ int StepBackCommand(ClipPage&, Clip& clip, StringId) {
 int StepForwardCommand(ClipPage&, Clip& clip, StringId) {
   return clip.MoveRootTime(clip.Grid().StepLength());
 }
+int MakeCommand(ClipPage&, Clip& clip, StringId command) {
+  return StartMake(*clip.RootClip(), command == kCmdMakeAudio);
+}
+
+int StopCommand(ClipPage&, Clip& clip, StringId) {
+  return StopWorkerCommand(*clip.RootClip());
+}
+
 int MakeRangeCommand(ClipPage& page, Clip&, StringId command) {
   return page.AskMakeRange(command);
 }
@@ -113,6 +122,9 @@ constexpr PageCommand kPageCommands[] = {
     {kCmdAutoAdjust,        CommandScope::kContainer, &AutoAdjustCommand},
     {kCmdBackward,          CommandScope::kAnyClip,   &StepBackCommand},
     {kCmdForward,           CommandScope::kAnyClip,   &StepForwardCommand},
+    {kCmdMakeAudio,         CommandScope::kAnyClip,   &MakeCommand},
+    {kCmdMakeVideo,         CommandScope::kAnyClip,   &MakeCommand},
+    {kCmdStop,              CommandScope::kAnyClip,   &StopCommand},
     {kCmdMakeStart,         CommandScope::kAnyClip,   &MakeRangeCommand},
     {kCmdMakeEnd,           CommandScope::kAnyClip,   &MakeRangeCommand},
     {kCmdVideoFormat,       CommandScope::kContainer, &FormatCommand},
@@ -228,6 +240,10 @@ Rect ClipPage::Layout(const Rect& r) {
 }
 
 int ClipPage::OnMouse(HostWindow* window, std::uint32_t message, int x, int y, WParam keys) {
+  // Escape ends a make or a playback between two frames, wherever the pointer is.
+  if (message == WM_KEYUP && keys == VK_ESCAPE && clip_.RootClip()->BusyBits().load() != 0) {
+    return clip_.ProcessResult(StopWorkerCommand(*clip_.RootClip()));
+  }
   if (Element* captured = clip_.CapturedChild()) {
     return clip_.DelegateMouse(captured, captured, window, message, x, y, keys);
   }

@@ -40,6 +40,7 @@ constexpr QualifierSpec kMakeQualifiers[] = {
     {"--audio-only", nullptr, false, "with --make: make the sound alone"},
     {"--start", "MS", false, "with --make: where the make begins instead of the project's make start"},
     {"--end", "MS", false, "with --make: where it ends instead of the project's make end"},
+    {"--frames", "FIRST:END", false, "with --make: only frames FIRST to END-1 of the make, as the whole make has them"},
 };
 
 constexpr QualifierSpec kEditQualifiers[] = {

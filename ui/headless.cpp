@@ -1,7 +1,12 @@
 #include "ui/headless.h"
 
+#include <unistd.h>
+
 #include <QGuiApplication>
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +20,7 @@
 #include "app/global_settings.h"
 #include "app/message_box.h"
 #include "export/make.h"
+#include "export/make_job.h"
 #include "export/plugin_host.h"
 #include "model/clip.h"
 #include "model/project_file.h"
@@ -207,6 +213,52 @@ int RunEdit(const CommandLine& cl) {
   return ok ? 0 : 1;
 }
 
+namespace {
+
+/// The stop flag of the make that runs; an interrupt or a request to end asks it to stop between frames,
+/// so the writer is closed and the half-made file removed instead of left behind.
+std::atomic<std::atomic<int>*> g_make_stop{nullptr};
+
+extern "C" void StopTheMake(int) {
+  if (std::atomic<int>* stop = g_make_stop.load()) stop->store(1);
+}
+
+/// One updating line on a terminal: how far, how fast, how long still.
+class ProgressLine {
+ public:
+  explicit ProgressLine(bool shown) : shown_(shown), began_(Clock::now()), last_(began_) {}
+  void Update(std::int64_t done, std::int64_t total) {
+    if (!shown_) return;
+    const Clock::time_point now = Clock::now();
+    if (done < total && now - last_ < std::chrono::milliseconds(200)) return;
+    last_ = now;
+    const double seconds = std::chrono::duration<double>(now - began_).count();
+    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
+    const long left = rate > 0 ? static_cast<long>(static_cast<double>(total - done) / rate + 0.5) : 0;
+    std::fprintf(stderr, "\rmaking: %3d%%  %lld of %lld frames  %.1f frames/s  %ld:%02ld left ",
+                 total > 0 ? static_cast<int>(done * 100 / total) : 100, static_cast<long long>(done),
+                 static_cast<long long>(total), rate, left / 60, left % 60);
+    printed_ = true;
+    line_open_ = done < total;
+    if (!line_open_) std::fputc('\n', stderr);
+    std::fflush(stderr);
+  }
+  /// Ends a line a stopped or failed make left open, so the reason starts on its own line.
+  void End() {
+    if (printed_ && line_open_) std::fputc('\n', stderr);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  bool shown_;
+  bool printed_ = false;
+  bool line_open_ = false;
+  Clock::time_point began_;
+  Clock::time_point last_;
+};
+
+}  // namespace
+
 int RunMakeCommand(const CommandLine& cl) {
   const std::string project = cl.Value("--make");
   const std::string output = cl.Value("--output");
@@ -219,6 +271,11 @@ int RunMakeCommand(const CommandLine& cl) {
     std::cerr << "corvex: --end needs whole milliseconds, not \"" << cl.Value("--end") << "\"\n";
     return 2;
   }
+  std::optional<FrameSpan> frames;
+  if (cl.values.count("--frames") && !(frames = ParseFrameSpan(cl.Value("--frames")))) {
+    std::cerr << "corvex: --frames needs FIRST:END in whole frames, not \"" << cl.Value("--frames") << "\"\n";
+    return 2;
+  }
   if (SameFile(project, output)) {
     std::cerr << "corvex: will not make the file over the project " << project << "\n";
     return 1;
@@ -227,6 +284,7 @@ int RunMakeCommand(const CommandLine& cl) {
   int argc = cl.argc;
   QGuiApplication qt(argc, cl.argv);
   RegisterRenderers();
+  RegisterMakeJob();
   auto root = LoadForCommand(project);
   if (!root) return 1;
   const std::string name = cl.Value("--writer");
@@ -243,16 +301,40 @@ int RunMakeCommand(const CommandLine& cl) {
   // Without a window the writer keeps the options it has.
   writer->ShowOptions(nullptr);
   const bool audio_only = cl.values.count("--audio-only") != 0;
-  MakeRequest request;
+  auto job = std::make_shared<MakeJob>();
+  job->writer = writer;
+  MakeRequest& request = job->request;
   request.output = output;
   request.start = start.value_or(root->Record().make_start);
   request.end = end.value_or(root->Record().make_end);
   request.fps = root->FrameRate();
   request.video = !audio_only;
   request.audio = audio_only || root->Record().make_audio != 0;
-  const MakeOutcome outcome = RunMake(*root, *writer, request);
-  if (!outcome.made) {
-    std::cerr << "corvex: cannot make " << output << ": " << outcome.reason << "\n";
+  if (frames) {
+    request.first_frame = frames->first;
+    request.end_frame = frames->end;
+  }
+  request.keep_when_stopped = false;
+  auto progress = std::make_shared<ProgressLine>(isatty(STDERR_FILENO) != 0);
+  request.on_frame = [progress](std::int64_t done, std::int64_t total) { progress->Update(done, total); };
+
+  g_make_stop.store(&root->StopFlag());
+  struct sigaction stop_action = {}, old_int = {}, old_term = {};
+  stop_action.sa_handler = StopTheMake;
+  sigemptyset(&stop_action.sa_mask);
+  sigaction(SIGINT, &stop_action, &old_int);
+  sigaction(SIGTERM, &stop_action, &old_term);
+  const bool ran = MakeOnWorker(*root, job);
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGTERM, &old_term, nullptr);
+  g_make_stop.store(nullptr);
+  progress->End();
+  if (!ran) {
+    std::cerr << "corvex: cannot make " << output << ": the make could not be started\n";
+    return 1;
+  }
+  if (!job->outcome.made) {
+    std::cerr << "corvex: cannot make " << output << ": " << job->outcome.reason << "\n";
     return 1;
   }
   return 0;

@@ -8,6 +8,7 @@
 #include "app/global_settings.h"
 #include "app/message_box.h"
 #include "app/version.h"
+#include "export/make_job.h"
 #include "media/picture_loader.h"
 #include "model/clip.h"
 #include "platform/display_probe.h"
@@ -42,6 +43,7 @@ int RunWindow(int argc, char** argv, const corvex::CommandLine& cl) {
   }
   QApplication qt(argc, argv);
   corvex::RegisterRenderers();
+  corvex::RegisterMakeJob();
   corvex::RegisterClipPages();
   corvex::InstallQtClipboard();
   corvex::QtDialogs dialogs;

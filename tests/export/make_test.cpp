@@ -8,8 +8,10 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "export/make_job.h"
 #include "export/make_timing.h"
 #include "export/plugin_host.h"
 #include "media/import.h"
@@ -35,6 +37,17 @@ OutputWriter* WriterIn(PluginHost& host, const std::string& folder, const std::s
   return entry ? entry->writer : nullptr;
 }
 
+MakeRequest Request(const std::string& output, std::int32_t start, std::int32_t end, int fps, bool video, bool audio) {
+  MakeRequest request;
+  request.output = output;
+  request.start = start;
+  request.end = end;
+  request.fps = fps;
+  request.video = video;
+  request.audio = audio;
+  return request;
+}
+
 std::vector<std::uint8_t> Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), {});
@@ -56,7 +69,7 @@ TEST(Make, TheWriterGetsEveryFrameAtItsTime) {
   auto root = Clip::MakeDetachedRoot();
   root->SetVideoFormat(80);  // 160 × 120
   const std::string target = env.Path("made.rec");
-  const MakeOutcome outcome = RunMake(*root, *writer, MakeRequest{target, 0, 2500, 15, true, true});
+  const MakeOutcome outcome = RunMake(*root, *writer, Request(target, 0, 2500, 15, true, true));
   std::istringstream lines(log());
   std::vector<std::string> calls;
   for (std::string line; std::getline(lines, line);) calls.push_back(line);
@@ -100,7 +113,7 @@ TEST(Make, ASoundMakeGivesTheClipBackSampleForSample) {
   OutputWriter* writer = WriterIn(host, CORVEX_PLUGINS, "wavpcm.so");
   ASSERT_NE(writer, nullptr);
   const std::string made = env.Path("made.wav");
-  const MakeOutcome outcome = RunMake(*root, *writer, MakeRequest{made, 0, 2500, 15, false, true});
+  const MakeOutcome outcome = RunMake(*root, *writer, Request(made, 0, 2500, 15, false, true));
   ASSERT_TRUE(outcome.made) << outcome.reason;
   EXPECT_EQ(outcome.frames, 37);
   const std::vector<std::uint8_t> ours = Bytes(made);
@@ -118,17 +131,239 @@ TEST(Make, ASoundMakeGivesTheClipBackSampleForSample) {
   EXPECT_FALSE(fs::exists(env.Path(".made.wav.making")));
 
   // A missing folder fails at once; a make stopped before its first frame makes nothing. The target stays.
-  const MakeOutcome nowhere =
-      RunMake(*root, *writer, MakeRequest{env.Path("no/folder/x.wav"), 0, 2500, 15, false, true});
+  const MakeOutcome nowhere = RunMake(*root, *writer, Request(env.Path("no/folder/x.wav"), 0, 2500, 15, false, true));
   EXPECT_FALSE(nowhere.made);
   EXPECT_NE(nowhere.reason.find("does not exist"), std::string::npos);
-  const std::atomic<bool> stop{true};
-  const MakeOutcome stopped = RunMake(*root, *writer, MakeRequest{made, 0, 2500, 15, false, true}, &stop);
+  const std::atomic<int> stop{1};
+  const MakeOutcome stopped = RunMake(*root, *writer, Request(made, 0, 2500, 15, false, true), &stop);
   EXPECT_FALSE(stopped.made);
   EXPECT_EQ(Bytes(made), ours);
   EXPECT_FALSE(fs::exists(env.Path(".made.wav.making")));
   // An empty range has nothing to make.
-  EXPECT_FALSE(RunMake(*root, *writer, MakeRequest{made, 100, 100, 15, false, true}).made);
+  EXPECT_FALSE(RunMake(*root, *writer, Request(made, 100, 100, 15, false, true)).made);
+}
+
+/// The recording test writer, its log and its switches.
+class Recorder {
+ public:
+  explicit Recorder(PluginHost& host) {
+    entry_ = EntryIn(host, std::string(CORVEX_TEST_PLUGINS) + "/", "recorder.so");
+    if (!entry_) return;
+    log_ = reinterpret_cast<const char* (*)()>(entry_->library.Symbol("RecordingWriterLog"));
+    clear_ = reinterpret_cast<void (*)()>(entry_->library.Symbol("RecordingWriterClear"));
+    switch_ = reinterpret_cast<void (*)(bool, bool, int)>(entry_->library.Symbol("RecordingWriterSwitch"));
+  }
+  bool Ready() const { return entry_ && log_ && clear_ && switch_; }
+  OutputWriter& Writer() const { return *entry_->writer; }
+  /// Forgets the calls so far and sets the switches.
+  void Reset(bool audio, bool makes_file, int fail_at = 0) {
+    clear_();
+    switch_(audio, makes_file, fail_at);
+  }
+  /// The write calls and Close since the last reset, one a line.
+  std::vector<std::string> Writes() const {
+    std::istringstream lines(log_());
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("Write", 0) == 0 || line == "Close") calls.push_back(line);
+    }
+    return calls;
+  }
+
+ private:
+  const PluginEntry* entry_ = nullptr;
+  const char* (*log_)() = nullptr;
+  void (*clear_)() = nullptr;
+  void (*switch_)(bool, bool, int) = nullptr;
+};
+
+std::unique_ptr<Clip> SmallRoot() {
+  auto root = Clip::MakeDetachedRoot();
+  root->SetVideoFormat(80);  // 160 × 120
+  return root;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Each frame's picture and then its sound, at the frame's time; the sound of a frame runs to the next
+// frame's first sample, so the lengths add up to the range's samples.
+TEST(Make, EveryFrameCarriesItsPictureThenItsSound) {
+  test::TestEnv env;
+  RegisterRenderers();
+  PluginHost host;
+  Recorder recorder(host);
+  ASSERT_TRUE(recorder.Ready());
+  recorder.Reset(true, true);
+  auto root = SmallRoot();
+  const MakeOutcome outcome = RunMake(*root, recorder.Writer(), Request(env.Path("a.rec"), 0, 2500, 15, true, true));
+  ASSERT_TRUE(outcome.made) << outcome.reason;
+  const std::vector<std::string> calls = recorder.Writes();
+  ASSERT_EQ(calls.size(), 37u * 2 + 1);
+  const MakeTiming timing = MakeTimingOf(0, 2500, 15);
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < 37; ++i) {
+    const std::string t = std::to_string(timing.FrameTime(static_cast<std::int64_t>(i)));
+    EXPECT_EQ(calls[2 * i].rfind("WriteVideoFrame " + t + " ", 0), 0u) << calls[2 * i];
+    const std::string sound = calls[2 * i + 1];
+    ASSERT_EQ(sound.rfind("WriteAudioBlock " + t + " ", 0), 0u) << sound;
+    bytes += std::stoul(sound.substr(sound.rfind(' ') + 1));
+  }
+  EXPECT_EQ(calls[72], "WriteVideoFrame 2432 160x120/160 first=0");
+  EXPECT_EQ(calls[73], "WriteAudioBlock 2432 11996");
+  EXPECT_EQ(bytes, 110250u * 4);
+  EXPECT_TRUE(fs::exists(env.Path("a.rec")));
+}
+
+// A span of frames is exactly that part of the whole make's calls; a span outside the make makes nothing.
+TEST(Make, AFrameSpanGivesItsFramesAsTheWholeMakeGivesThem) {
+  test::TestEnv env;
+  RegisterRenderers();
+  PluginHost host;
+  Recorder recorder(host);
+  ASSERT_TRUE(recorder.Ready());
+  auto root = SmallRoot();
+  recorder.Reset(true, true);
+  ASSERT_TRUE(RunMake(*root, recorder.Writer(), Request(env.Path("whole.rec"), 0, 2500, 15, true, true)).made);
+  std::vector<std::string> whole = recorder.Writes();
+  whole.pop_back();  // Close
+  struct Span {
+    std::int64_t first, end;
+    bool fits;
+  };
+  for (const Span& span : {Span{0, 37, true}, Span{0, 10, true}, Span{10, 20, true}, Span{36, 37, true},
+                           Span{37, 38, false}, Span{5, 5, false}, Span{10, 3, false}, Span{0, 38, false}}) {
+    SCOPED_TRACE(std::to_string(span.first) + ":" + std::to_string(span.end));
+    recorder.Reset(true, true);
+    MakeRequest request = Request(env.Path("part.rec"), 0, 2500, 15, true, true);
+    request.first_frame = span.first;
+    request.end_frame = span.end;
+    const MakeOutcome outcome = RunMake(*root, recorder.Writer(), request);
+    EXPECT_EQ(outcome.made, span.fits) << outcome.reason;
+    if (!span.fits) {
+      EXPECT_NE(outcome.reason.find("not within the make's 37 frames"), std::string::npos) << outcome.reason;
+      EXPECT_TRUE(recorder.Writes().empty());
+      continue;
+    }
+    std::vector<std::string> part = recorder.Writes();
+    part.pop_back();
+    const std::vector<std::string> expected(whole.begin() + span.first * 2, whole.begin() + span.end * 2);
+    EXPECT_EQ(part, expected);
+    EXPECT_EQ(outcome.frames, span.end - span.first);
+  }
+}
+
+// A write that fails stops the make at once; the writer is still closed and the target keeps what it held.
+TEST(Make, AFailedWriteStopsTheMakeAndKeepsTheTarget) {
+  test::TestEnv env;
+  RegisterRenderers();
+  PluginHost host;
+  Recorder recorder(host);
+  ASSERT_TRUE(recorder.Ready());
+  auto root = SmallRoot();
+  const std::string target = env.Path("kept.rec");
+  struct Case {
+    int fail_at;
+    std::int64_t frames_done;
+  };
+  for (const Case& c : {Case{1, 0}, Case{2, 0}, Case{3, 1}, Case{74, 36}}) {
+    SCOPED_TRACE(c.fail_at);
+    { std::ofstream(target) << "what the user had"; }
+    recorder.Reset(true, true, c.fail_at);
+    const MakeOutcome outcome = RunMake(*root, recorder.Writer(), Request(target, 0, 2500, 15, true, true));
+    EXPECT_FALSE(outcome.made);
+    EXPECT_NE(outcome.reason.find("could not write"), std::string::npos) << outcome.reason;
+    EXPECT_EQ(outcome.frames, c.frames_done);
+    const std::vector<std::string> calls = recorder.Writes();
+    ASSERT_EQ(calls.size(), static_cast<std::size_t>(c.fail_at) + 1);
+    EXPECT_EQ(calls.back(), "Close");
+    EXPECT_EQ(ReadText(target), "what the user had");
+    EXPECT_FALSE(fs::exists(env.Path(".kept.rec.making")));
+  }
+}
+
+// The stop flag is looked at between frames. A stopped make keeps what it wrote unless asked not to.
+TEST(Make, StoppingBetweenFramesKeepsWhatWasWrittenOnlyWhenAsked) {
+  test::TestEnv env;
+  RegisterRenderers();
+  PluginHost host;
+  Recorder recorder(host);
+  ASSERT_TRUE(recorder.Ready());
+  auto root = SmallRoot();
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    const std::string target = env.Path(keep ? "kept.rec" : "dropped.rec");
+    recorder.Reset(false, true);
+    std::atomic<int> stop{0};
+    MakeRequest request = Request(target, 0, 2500, 15, true, false);
+    request.keep_when_stopped = keep;
+    request.on_frame = [&stop](std::int64_t done, std::int64_t total) {
+      EXPECT_EQ(total, 37);
+      if (done == 5) stop.store(1);
+    };
+    const MakeOutcome outcome = RunMake(*root, recorder.Writer(), request, &stop);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.frames, 5);
+    EXPECT_EQ(outcome.made, keep) << outcome.reason;
+    EXPECT_EQ(fs::exists(target), keep);
+    EXPECT_EQ(recorder.Writes().size(), 6u);
+  }
+}
+
+// The make runs on the root's worker, which is busy making until the job has ended.
+TEST(MakeJob, RunsOnTheWorkerAndEndsIdle) {
+  test::TestEnv env;
+  RegisterRenderers();
+  RegisterMakeJob();
+  PluginHost host;
+  Recorder recorder(host);
+  ASSERT_TRUE(recorder.Ready());
+  recorder.Reset(false, true);
+  auto root = SmallRoot();
+  auto job = std::make_shared<MakeJob>();
+  job->writer = &recorder.Writer();
+  job->request = Request(env.Path("w.rec"), 0, 1000, 10, true, false);
+  std::thread::id ran_on;
+  bool busy_while_running = false;
+  job->finished = [&](const MakeJob&) {
+    ran_on = std::this_thread::get_id();
+    busy_while_running = Making(*root);
+  };
+  ASSERT_TRUE(MakeOnWorker(*root, job));
+  EXPECT_TRUE(job->outcome.made) << job->outcome.reason;
+  EXPECT_EQ(job->outcome.frames, 10);
+  EXPECT_NE(ran_on, std::this_thread::get_id());
+  EXPECT_TRUE(busy_while_running);
+  EXPECT_FALSE(Making(*root));
+  // A make that is already running refuses another.
+  root->BusyBits().fetch_or(kBusyMaking);
+  EXPECT_FALSE(PostMake(*root, std::make_shared<MakeJob>()));
+  root->BusyBits().fetch_and(~kBusyMaking);
+}
+
+TEST(MakeJob, TheChosenNameTakesTheWritersExtension) {
+  struct Case {
+    const char* chosen;
+    const char* made;
+  };
+  for (const Case& c : {Case{"clip.avi", "clip.mp4"}, Case{"clip", "clip.mp4"},
+                        Case{"/home/me/my.dir/clip", "/home/me/my.dir/clip.mp4"},
+                        Case{"/home/me/my.dir/clip.x.avi", "/home/me/my.dir/clip.x.mp4"}, Case{"c:clip", "c:clip.mp4"},
+                        Case{"a.b\\clip", "a.b\\clip.mp4"}, Case{"clip.", "clip.mp4"}, Case{".hidden", ".mp4"}}) {
+    EXPECT_EQ(ForceExtension(c.chosen, ".mp4"), c.made) << c.chosen;
+  }
+}
+
+TEST(MakeJob, FrameSpansAreTwoWholeNumbersAroundAColon) {
+  const auto span = ParseFrameSpan("10:250");
+  ASSERT_TRUE(span);
+  EXPECT_EQ(span->first, 10);
+  EXPECT_EQ(span->end, 250);
+  for (const char* bad : {"", ":", "10", "10:", ":5", "-1:5", "1:2:3", "a:b", "1.5:3", " 1:2", "1234567890123:5"}) {
+    EXPECT_FALSE(ParseFrameSpan(bad)) << bad;
+  }
 }
 
 }  // namespace

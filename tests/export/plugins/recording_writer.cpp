@@ -13,6 +13,24 @@ std::string& Log() {
   return log;
 }
 
+/// What a test can switch: whether the writer also takes sound, whether Open creates the named file (so a
+/// make counts as made), and the write call (1-based, pictures and sound counted together) that fails.
+struct Behaviour {
+  bool audio = false;
+  bool makes_file = false;
+  int fail_at = 0;
+  int writes = 0;
+};
+Behaviour& Switches() {
+  static Behaviour behaviour;
+  return behaviour;
+}
+
+/// Counts a write; false when this is the one that is to fail.
+bool WriteSucceeds() {
+  return ++Switches().writes != Switches().fail_at;
+}
+
 void Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Line(const char* format, ...) {
   char buffer[1200];
@@ -39,6 +57,12 @@ class RecordingWriter : public corvex::OutputWriter {
     GetHeight(h);
     GetFramesPerSecond(fps);
     Line("Open %p file=%s video=%d audio=%d size=%dx%d fps=%g", owner, file, video, audio, w, h, fps);
+    Switches().writes = 0;
+    if (Switches().makes_file) {
+      std::FILE* made = std::fopen(file, "wb");
+      if (!made) return 0;
+      std::fclose(made);
+    }
     return 1;
   }
   int Close() override {
@@ -52,15 +76,15 @@ class RecordingWriter : public corvex::OutputWriter {
   int WriteVideoFrame(std::int32_t time_ms, const corvex::ExportFrame* frame) override {
     Line("WriteVideoFrame %d %dx%d/%d first=%u", time_ms, frame->width, frame->height, frame->row_length,
          static_cast<unsigned>(frame->pixels[0]));
-    return 1;
+    return WriteSucceeds() ? 1 : 0;
   }
   int WriteAudioBlock(std::int32_t time_ms, const void*, std::int32_t bytes) override {
     Line("WriteAudioBlock %d %d", time_ms, bytes);
-    return 1;
+    return WriteSucceeds() ? 1 : 0;
   }
   bool SupportsAudio() override {
     Line("SupportsAudio");
-    return false;
+    return Switches().audio;
   }
   bool SupportsVideo() override {
     Line("SupportsVideo");
@@ -85,4 +109,10 @@ extern "C" __attribute__((visibility("default"))) const char* RecordingWriterLog
 }
 extern "C" __attribute__((visibility("default"))) void RecordingWriterClear() {
   Log().clear();
+  Switches() = Behaviour{};
+}
+extern "C" __attribute__((visibility("default"))) void RecordingWriterSwitch(bool audio, bool makes_file, int fail_at) {
+  Switches().audio = audio;
+  Switches().makes_file = makes_file;
+  Switches().fail_at = fail_at;
 }
