@@ -221,6 +221,12 @@ class Clip : public TimedObject {
   int HoldCount() const;
   std::atomic<int>& BusyBits() { return busy_bits_; }
   std::atomic<int>& StopFlag() { return stop_flag_; }
+  /// The root's clip to preview, and the clip the playback plays for it (itself or the audio master); the
+  /// interface sets the first, the playback job the second, and the job clears both when it ends.
+  Clip* ClipToPreview() const { return clip_to_preview_.load(std::memory_order_acquire); }
+  void SetClipToPreview(Clip* clip) { clip_to_preview_.store(clip, std::memory_order_release); }
+  Clip* ClipBeingPlayed() const { return clip_being_played_.load(std::memory_order_acquire); }
+  void SetClipBeingPlayed(Clip* clip) { clip_being_played_.store(clip, std::memory_order_release); }
   /// The root clip of this tree.
   Clip* RootClip();
   /// The page frame of the root (tool tip, help line); nullptr without a window.
@@ -268,6 +274,8 @@ class Clip : public TimedObject {
   EffectChain video_effects_;
   std::atomic<int> busy_bits_{0};
   std::atomic<int> stop_flag_{0};
+  std::atomic<Clip*> clip_to_preview_{nullptr};
+  std::atomic<Clip*> clip_being_played_{nullptr};
   bool container_ = false;
   bool picture_borrowed_ = false;
   ClipRecord record_{};

@@ -8,6 +8,7 @@
 
 #include "app/ids.h"
 #include "effects/effect.h"
+#include "media/pcm_convert.h"
 #include "model/clip.h"
 #include "platform/file_io.h"
 #include "render/clip_state.h"
@@ -187,39 +188,6 @@ SampleRange SoundingRange(const Clip& clip, std::int64_t parent_zero, const Samp
                      std::min(allowed.end, GridSample(start + clip.GetLength()))};
 }
 
-/// Converts `count` output frames from one block of the source: the first from the block's frame `frame` with
-/// `remainder` / 44,100 of a source frame already passed, each next one R / 44,100 source frames later.
-template <int kBits, int kChannels>
-void ConvertRun(const std::uint8_t* block, std::int64_t frame, std::int64_t remainder, std::int64_t rate,
-                std::int16_t* out, std::int64_t count) {
-  constexpr int kFrameBytes = kChannels * kBits / 8;
-  for (std::int64_t i = 0; i < count; ++i) {
-    const std::uint8_t* p = block + frame * kFrameBytes;
-    std::int16_t left, right;
-    if constexpr (kBits == 16) {
-      left = static_cast<std::int16_t>(p[0] | (p[1] << 8));
-      right = kChannels == 2 ? static_cast<std::int16_t>(p[2] | (p[3] << 8)) : left;
-    } else {
-      // Unsigned 8-bit samples spread over the 16-bit range: 0 → −32,640, 128 → 0, 255 → 32,385.
-      left = static_cast<std::int16_t>(p[0] * 255 - 32640);
-      right = kChannels == 2 ? static_cast<std::int16_t>(p[1] * 255 - 32640) : left;
-    }
-    out[2 * i] = left;
-    out[2 * i + 1] = right;
-    remainder += rate;
-    while (remainder >= kMixRate) {
-      remainder -= kMixRate;
-      ++frame;
-    }
-  }
-}
-
-using ConvertFunction = void (*)(const std::uint8_t*, std::int64_t, std::int64_t, std::int64_t, std::int16_t*,
-                                 std::int64_t);
-/// By bits (8, 16) and channels (1, 2).
-constexpr ConvertFunction kConverters[2][2] = {{&ConvertRun<8, 1>, &ConvertRun<8, 2>},
-                                               {&ConvertRun<16, 1>, &ConvertRun<16, 2>}};
-
 /// The data of the active block that holds source second `second`; nullptr when the window has none.
 const std::uint8_t* ActiveBlock(const AudioBlockCache& cache, std::int64_t second) {
   const std::int64_t k = second - cache.window_base / 1000;
@@ -248,7 +216,7 @@ void FillFromCache(const AudioBlockCache& cache, const MediaSource& source, cons
   const bool loaded = cache.source == &source && cache.block_bytes > 0;
   const std::int64_t block_frames =
       std::min<std::int64_t>(rate, static_cast<std::int64_t>(cache.block_bytes) / frame_bytes);
-  const ConvertFunction convert = kConverters[format.bits_per_sample == 16][format.channels == 2];
+  const PcmConvertFunction convert = PcmConverterFor(format);
   const std::int64_t d = GridSample(zero);
   // One run per second of the source: every second spans exactly 44,100 grid samples.
   for (std::int64_t n = sounding.begin; n < sounding.end;) {

@@ -11,12 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "media/pcm_convert.h"
+
 namespace corvex {
 
 class Clip;
 
 /// Output frames per second; a frame is two 16-bit samples, left first.
-inline constexpr std::int64_t kMixRate = 44100;
+inline constexpr std::int64_t kMixRate = kStereoRate;
 inline constexpr std::size_t kMixFrameBytes = 4;
 
 /// How long before its start a clip is already loaded: the longest interval a make's work buffers hold (two

@@ -7,9 +7,11 @@
 #include "media/import.h"
 #include "media/picture_commands.h"
 #include "media/picture_loader.h"
+#include "media/playback_media.h"
 #include "model/clip.h"
 #include "render/clip_state.h"
 #include "render/compositor.h"
+#include "render/preview_playback.h"
 
 namespace corvex {
 
@@ -19,6 +21,7 @@ void RegisterRenderers() {
     RenderStateOf(arrangement).SetStatus(text);
   };
   RegisterMediaImport();
+  RegisterPlaybackMedia();
   RegisterEffects();
   RegisterPictureLoader();
   SurfaceManager::SkinPictureCommand() = [](SurfaceManager& pictures, StringId caption, StringId command) {
@@ -31,6 +34,7 @@ void RegisterRenderers() {
     // The page is drawn on the interface thread; a timer message there lays it out and shows the frame.
     if (HostWindow* window = root.Window()) window->PostMessage(WM_TIMER, 1, 0);
   };
+  RegisterPreviewPlayback();
 }
 
 }  // namespace corvex

@@ -4,7 +4,8 @@
 
 namespace corvex {
 
-/// Installs the generators, the effect catalogue, the picture loader and the worker's preview job.
+/// Installs the generators, the effect catalogue, the picture loader, the players' media opener and
+/// the worker's preview and playback jobs.
 void RegisterRenderers();
 
 }  // namespace corvex

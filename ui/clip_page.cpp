@@ -13,6 +13,7 @@
 #include "platform/page_painter.h"
 #include "platform/picture_file.h"
 #include "render/clip_state.h"
+#include "render/preview_playback.h"
 #include "ui/grid_questions.h"
 #include "ui/import_command.h"
 #include "ui/make_start.h"
@@ -155,6 +156,21 @@ bool InScope(const Clip& clip, CommandScope scope) {
   return false;
 }
 
+/// The composite view: where the root's output picture is drawn, as large as the page allows with its shape
+/// kept; empty when the page has no room.
+Rect CompositeViewRect(const PageSurface& page, const Surface& output) {
+  const int avail_w = page.Width() - 16;
+  const int avail_h = page.Height() - 40;
+  if (avail_w <= 0 || avail_h <= 0) return Rect{};
+  const double scale =
+      std::min(static_cast<double>(avail_w) / output.Width(), static_cast<double>(avail_h) / output.Height());
+  const int w = static_cast<int>(output.Width() * scale);
+  const int h = static_cast<int>(output.Height() * scale);
+  const int left = (page.Width() - w) / 2;
+  const int top = 8 + (avail_h - h) / 2;
+  return Rect{left, top, left + w, top + h};
+}
+
 std::unique_ptr<ClipView> MakeClipPage(Clip& clip) {
   return std::make_unique<ClipPage>(clip);
 }
@@ -163,6 +179,12 @@ std::unique_ptr<ClipView> MakeClipPage(Clip& clip) {
 
 void RegisterClipPages() {
   ClipViews() = &MakeClipPage;
+  // The player of a preview playback shows its pictures where the page shows the composite.
+  SetCompositeViewLocator([](Clip& root) {
+    Surface* output = root.FrameBuffer(kFrameOutput);
+    HostWindow* window = root.Window();
+    return output && window ? CompositeViewRect(window->Page(), *output) : Rect{};
+  });
   TimeGrid::GridQuestions() = &AskGridQuestion;
 }
 
@@ -217,18 +239,10 @@ void ClipPage::Repaint() {
   // The compositor leaves its progress from the worker; the page shows it on the interface thread.
   frame_.SetStatusText(StatusTextOf(clip_));
   frame_.Repaint(window, clip_.Surfaces(), [this, window](PagePainter& p) {
-    // The composite view: the root's output surface, as large as the page allows with its shape kept.
     if (Surface* output = clip_.FrameBuffer(0); output && !clip_.GetRect().IsEmpty()) {
       PageSurface& page = window->Page();
-      const int avail_w = page.Width() - 16;
-      const int avail_h = page.Height() - 40;
-      if (avail_w > 0 && avail_h > 0) {
-        const double scale =
-            std::min(static_cast<double>(avail_w) / output->Width(), static_cast<double>(avail_h) / output->Height());
-        const int w = static_cast<int>(output->Width() * scale);
-        const int h = static_cast<int>(output->Height() * scale);
-        DrawPicture(page, *output, (page.Width() - w) / 2, 8 + (avail_h - h) / 2, w, h);
-      }
+      const Rect view = CompositeViewRect(page, *output);
+      if (!view.IsEmpty()) DrawPicture(page, *output, view.left, view.top, view.Width(), view.Height());
     }
     for (int i = 0; i < child_count_; ++i) Child(i)->Paint(p);
   });
