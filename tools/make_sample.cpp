@@ -5,15 +5,17 @@
 
 #include "app/ids.h"
 #include "media/generators.h"
+#include "media/import.h"
 #include "model/clip.h"
 #include "model/media_parts.h"
 #include "model/project_file.h"
 #include "render/registry.h"
 using namespace corvex;
-/// Writes the example project: a gradient, a title and a sub-arrangement.
+/// Writes the example project: a gradient, a title, a sub-arrangement and, when a movie is given, the
+/// movie with its sound in the lower left corner.
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_sample OUTPUT.tap\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_sample OUTPUT.tap [MOVIE]\n");
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -68,6 +70,23 @@ int main(int argc, char** argv) {
   colour->Variables().SetKey(kVarAdjustSaturation, 0, 0.0);
   colour->Variables().SetKey(kVarAdjustSaturation, 6000, 1.0);
   root->AppendEffect(true, std::move(colour));
+  if (argc == 3) {
+    std::string reason;
+    auto movie = ImportNewClip(*root, argv[2], &reason);
+    if (!movie) {
+      std::fprintf(stderr, "make_sample: cannot import %s: %s\n", argv[2], reason.c_str());
+      return 1;
+    }
+    movie->SetName("movie");
+    VariableSet& mv = movie->Variables();
+    for (auto [id, v] :
+         {std::pair{kVarDestLeft, 0.05}, {kVarDestTop, 0.55}, {kVarDestRight, 0.5}, {kVarDestBottom, 0.95}}) {
+      mv.SetKey(id, 0, v);
+    }
+    movie->Record().track = 1;
+    root->AddSubClip(std::move(movie));
+    root->SubClip(root->SubClipCount() - 1)->SetRange(1000, 6000);
+  }
   root->Apply();
   return SaveProjectFile(*root, argv[1]) ? 0 : 1;
 }
