@@ -1,5 +1,6 @@
 // Writes the large projects the memory benchmark loads and composes: many plain clips, many gradients, many
-// empty sub-arrangements of the largest PAL format.
+// empty sub-arrangements of the largest PAL format. Given movies, it also writes for each an 800 × 600
+// project whose one clip is the movie over the whole frame, for the make benchmark.
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 
 #include "app/ids.h"
 #include "media/generators.h"
+#include "media/import.h"
 #include "model/clip.h"
 #include "model/project_file.h"
 #include "render/registry.h"
@@ -33,8 +35,8 @@ bool Write(const std::string& path, int count, corvex::StringId format, Make mak
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_projects FOLDER\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: make_projects FOLDER [MOVIE …]\n");
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -61,5 +63,23 @@ int main(int argc, char** argv) {
                     c->SetName("empty");
                     return c;
                   });
-  return ok ? 0 : 1;
+  if (!ok) return 1;
+  for (int i = 2; i < argc; ++i) {
+    // movie.mkv → movie.tap beside it, 800 × 600 at 30 frames per second, the make range the movie's length.
+    auto root = Clip::MakeDetachedRoot();
+    root->SetVideoFormat(corvex::kVideo800x600);
+    root->SetFrameRate(corvex::kRate30Fps);  // the movie's own rate
+    std::string reason;
+    auto clip = corvex::ImportNewClip(*root, argv[i], &reason);
+    if (!clip) {
+      std::fprintf(stderr, "make_projects: %s: %s\n", argv[i], reason.c_str());
+      return 1;
+    }
+    root->PlaceNewClip(std::move(clip), true);
+    root->Apply();
+    std::string project = argv[i];
+    project = project.substr(0, project.rfind('.')) + ".tap";
+    if (!corvex::SaveProjectFile(*root, project)) return 1;
+  }
+  return 0;
 }

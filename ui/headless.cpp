@@ -308,8 +308,18 @@ int RunMakeCommand(const CommandLine& cl) {
   request.start = start.value_or(root->Record().make_start);
   request.end = end.value_or(root->Record().make_end);
   request.fps = root->FrameRate();
+  // What the window would make: sound alone only from a project with sound; pictures only from a project
+  // that shows some, with its sound when "Make Audio" is on.
+  if (audio_only && !root->Audible()) {
+    std::cerr << "corvex: cannot make " << output << ": the project has no sound to make\n";
+    return 1;
+  }
+  if (!audio_only && !root->Visible()) {
+    std::cerr << "corvex: cannot make " << output << ": the project has no pictures to make\n";
+    return 1;
+  }
   request.video = !audio_only;
-  request.audio = audio_only || root->Record().make_audio != 0;
+  request.audio = audio_only || (root->Audible() && root->Record().make_audio != 0);
   if (frames) {
     request.first_frame = frames->first;
     request.end_frame = frames->end;

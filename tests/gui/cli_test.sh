@@ -105,10 +105,22 @@ if command -v ffmpeg >/dev/null; then
   check "--make of a range into WAV: exit 0, 1.5 seconds" '[ $rc -eq 0 ] && [ "$duration" = "1.500000" ]'
   err=$("$corvex" --make "$work/edited.tap" --writer nobody --output "$work/x.wav" 2>&1 >/dev/null); rc=$?
   check "--make with an unknown writer: one line, exit 1, nothing made" '[ $rc -eq 1 ] && [ "$(printf "%s\n" "$err" | wc -l)" -eq 1 ] && [ ! -e "$work/x.wav" ]'
-  err=$("$corvex" --make "$work/edited.tap" --writer "WAV PCM" --output "$work/none/x.wav" 2>&1 >/dev/null); rc=$?
+  err=$("$corvex" --make "$work/edited.tap" --writer "WAV PCM" --output "$work/none/x.wav" --audio-only 2>&1 >/dev/null); rc=$?
   check "--make into a missing folder: the reason, exit 1" '[ $rc -eq 1 ] && [[ "$err" == *"does not exist"* ]]'
   err=$("$corvex" --make "$work/edited.tap" --writer "WAV PCM" --output "$work/x.wav" --start soon 2>&1 >/dev/null); rc=$?
   check "--make with a bad start: exit 2" '[ $rc -eq 2 ]'
+  err=$("$corvex" --make "$work/edited.tap" --writer "WAV PCM" --output "$work/x.wav" 2>&1 >/dev/null); rc=$?
+  check "--make of pictures from a project of sounds: the reason, exit 1" '[ $rc -eq 1 ] && [[ "$err" == *"no pictures to make"* ]] && [ ! -e "$work/x.wav" ]'
+  for frames in "5" "a:b" "-1:4" "3:4:5"; do
+    "$corvex" --make "$work/edited.tap" --writer "WAV PCM" --output "$work/x.wav" --audio-only --frames "$frames" 2>/dev/null; rc=$?
+    check "--make --frames $frames: exit 2" '[ $rc -eq 2 ]'
+  done
+  err=$("$corvex" --make "$work/edited.tap" --writer "WAV PCM" --output "$work/x.wav" --audio-only --start 0 --end 1000 --frames 10:16 2>&1 >/dev/null); rc=$?
+  check "--make --frames beyond the make: the frame count, exit 1, nothing made" '[ $rc -eq 1 ] && [[ "$err" == *"not within the make'"'"'s 15 frames"* ]] && [ ! -e "$work/x.wav" ]'
+  "$corvex" --make "$work/edited.tap" --writer "WAV PCM" --output "$work/part.wav" --audio-only --start 0 --end 1000 --frames 5:10 2>/dev/null; rc=$?
+  duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/part.wav")
+  # Frames 5 … 9 run from 333 ms to 666 ms: samples 14,685 … 29,369 of the 44,100 Hz grid.
+  check "--make --frames 5:10 of 15 fps: 14,685 samples" '[ $rc -eq 0 ] && [ "$duration" = "0.332993" ]'
   mv "$work/tone.wav" "$work/moved.wav"
   err=$("$corvex" --info "$work/edited.tap" 2>&1 >/dev/null); rc=$?
   check "--info with a moved media file: one line for each of its two clips, exit 0" '[ $rc -eq 0 ] && [ "$(printf "%s\n" "$err" | wc -l)" -eq 2 ] && [ "$(printf "%s\n" "$err" | head -n 1)" = "corvex: $work/edited.tap: clip \"tone.wav\" goes without its media, $work/tone.wav cannot be opened" ]'
