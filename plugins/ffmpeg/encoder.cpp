@@ -244,6 +244,12 @@ bool MediaEncoder::OpenAudio(Family family, const WriterOptions& options) {
     if (!EnsureConverted(16384)) return false;
   }
   audio_samples_sent_ = 0;
+  // Opus starts with a run of samples the decoder throws away, and Matroska says how long it is
+  // (CodecDelay), which readers subtract from every block's time. Encoded from 0, the first block would
+  // fall before 0 and the muxer of FFmpeg 5.1 would push every stream later to keep the times positive,
+  // moving the pictures off 0. Counting from the length of that run puts the first block at 0 and keeps
+  // the first real sample at 0 for a reader.
+  audio_first_pts_ = family == Family::kWebmVp9 ? audio_->initial_padding : 0;
   return true;
 }
 
@@ -339,7 +345,7 @@ bool MediaEncoder::EncodeFifo(bool tail) {
       length = audio_frame_size_;
     }
     sound_->nb_samples = length;
-    sound_->pts = audio_samples_sent_;
+    sound_->pts = audio_first_pts_ + audio_samples_sent_;
     audio_samples_sent_ += length;
     const bool sent = Send(audio_, audio_stream_, sound_);
     sound_->nb_samples = audio_frame_size_;

@@ -89,6 +89,7 @@ class MediaEncoder {
   int audio_frame_size_ = 0;
   bool short_last_frame_ = false;
   std::int64_t audio_samples_sent_ = 0;
+  std::int64_t audio_first_pts_ = 0;
   std::uint8_t* converted_[8] = {};
   int converted_capacity_ = 0;
 };

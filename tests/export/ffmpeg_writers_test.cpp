@@ -219,7 +219,7 @@ TEST(FfmpegWriters, MakeFilesFfprobeReadsAsMade) {
       EXPECT_EQ(Number(probe, v + "nb_read_frames"), kFrames);
       EXPECT_EQ(probe.at(v + "r_frame_rate"), "15/1");
       EXPECT_EQ(probe.at(v + "avg_frame_rate"), "15/1");
-      EXPECT_NEAR(Number(probe, v + "start_time"), 0.0, 0.5 / kFps);
+      EXPECT_NEAR(Number(probe, v + "start_time"), 0.0, 0.0005);
     }
     const std::string a = StreamOf(probe, "audio");
     EXPECT_EQ(a.empty(), !c.audio);
