@@ -129,9 +129,10 @@ struct Made {
   std::vector<std::int16_t> samples;
 };
 
-/// Drives `writer` through a make of kFrames frames as the make loop does; fails the test when a call fails.
+/// Drives `writer` through the frames [first_frame, end_frame) of a make as the make loop does; fails the
+/// test when a call fails.
 Made MakeWith(OutputWriter& writer, const std::string& path, bool video, bool audio, int width, int height,
-              int row_length) {
+              int row_length, int first_frame = 0, int end_frame = kFrames) {
   Made made;
   EXPECT_EQ(writer.SetFileName(path.c_str()), 1);
   writer.SetVideoOn(video);
@@ -140,7 +141,7 @@ Made MakeWith(OutputWriter& writer, const std::string& path, bool video, bool au
   writer.SetHeight(height);
   writer.SetFramesPerSecond(kFps);
   EXPECT_EQ(writer.Open(nullptr), 1);
-  for (int i = 0; i < kFrames; ++i) {
+  for (int i = first_frame; i < end_frame; ++i) {
     const std::int32_t t = FrameTime(i);
     if (video) {
       const std::vector<std::uint8_t> pixels = Picture(width, height, row_length, i);
@@ -263,6 +264,48 @@ TEST(FfmpegWriters, H264PicturesComeBackCloseToTheComposedOnes) {
       error += std::abs(static_cast<int>(static_cast<std::uint8_t>(pixels[i])) - static_cast<int>(made.pixels[i]));
     }
     EXPECT_LT(error / (90 * 60), 3.0) << "channel " << channel;
+  }
+}
+
+/// The time of every video packet ffprobe reads from `input` (its options and file), in order.
+std::vector<double> PacketTimes(const std::string& input) {
+  std::vector<double> times;
+  const std::string text =
+      Output("ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 " + input + " | sort -g");
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) times.push_back(std::atof(text.substr(at, end - at).c_str()));
+    at = end + 1;
+  }
+  return times;
+}
+
+TEST(FfmpegWriters, PartsOfAMakeJoinIntoWhatOneRunGives) {
+  PluginHost host;
+  test::TempFolder folder;
+  for (const auto& [plugin, extension] :
+       {std::pair{"mp4h264.so", ".mp4"}, std::pair{"webmvp9.so", ".webm"}, std::pair{"ffv1flac.so", ".mkv"}}) {
+    SCOPED_TRACE(plugin);
+    OutputWriter* writer = WriterOf(host, plugin);
+    ASSERT_NE(writer, nullptr);
+    const std::string whole = folder.Path(std::string("whole") + extension);
+    MakeWith(*writer, whole, true, false, 64, 48, 64);
+    // The make cut at frame 13, whose time (5866 ms) is no whole number of frames of the clock.
+    constexpr int kCut = 13;
+    const std::string head = folder.Path(std::string("head") + extension);
+    const std::string tail = folder.Path(std::string("tail") + extension);
+    MakeWith(*writer, head, true, false, 64, 48, 64, 0, kCut);
+    MakeWith(*writer, tail, true, false, 64, 48, 64, kCut, kFrames);
+    const std::string list = folder.WriteFile(
+        folder.Path(std::string("list") + extension + ".txt"),
+        "file '" + head + "'\nduration " + std::to_string((FrameTime(kCut) - FrameTime(0)) / 1000.0) + "\nfile '" +
+            tail + "'\nduration " + std::to_string((FrameTime(kFrames) - FrameTime(kCut)) / 1000.0) + "\n");
+    const std::vector<double> one_run = PacketTimes("'" + whole + "'");
+    const std::vector<double> joined = PacketTimes("-f concat -safe 0 -i '" + list + "'");
+    ASSERT_EQ(one_run.size(), static_cast<std::size_t>(kFrames));
+    ASSERT_EQ(joined.size(), one_run.size());
+    for (std::size_t i = 0; i < one_run.size(); ++i) EXPECT_NEAR(joined[i], one_run[i], 0.0015) << "frame " << i;
   }
 }
 
