@@ -36,21 +36,25 @@ bool RunOptionsDialog(const char* title, WriterOptions& options) {
   const bool x264 = options.family() == Family::kMp4H264;
   if (options.HasQuality()) {
     quality = SpinFor(options.QualityRange(), options.quality(), QString(), &dialog);
+    quality->setObjectName(QStringLiteral("quality"));
     quality->setToolTip(QStringLiteral("Constant rate factor: lower is better and larger"));
     form->addRow(QStringLiteral("Quality (CRF):"), quality);
     speed = new QComboBox(&dialog);
+    speed->setObjectName(QStringLiteral("speed"));
     for (const std::string& choice : options.SpeedChoices()) speed->addItem(QString::fromStdString(choice));
     speed->setCurrentIndex(options.speed_index());
     form->addRow(x264 ? QStringLiteral("Preset:") : QStringLiteral("Speed (cpu-used):"), speed);
   }
   if (options.HasLayout()) {
     layout = new QComboBox(&dialog);
+    layout->setObjectName(QStringLiteral("layout"));
     for (const Ffv1Layout& choice : WriterOptions::Layouts()) layout->addItem(QString::fromUtf8(choice.label));
     layout->setCurrentIndex(options.layout_index());
     form->addRow(QStringLiteral("FFV1 layout:"), layout);
   }
   if (options.HasAudioBitRate()) {
     bit_rate = SpinFor(options.AudioBitRateRange(), options.audio_kbps(), QStringLiteral(" kbit/s"), &dialog);
+    bit_rate->setObjectName(QStringLiteral("audio_bit_rate"));
     form->addRow(x264 ? QStringLiteral("AAC bit rate:") : QStringLiteral("Opus bit rate:"), bit_rate);
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
