@@ -22,12 +22,14 @@ OutputWriter* WriterOf(PluginHost& host, const std::string& file_name) {
   return nullptr;
 }
 
-/// Once the dialog's own event loop runs, hands the dialog on top to `answer`, which closes it.
+/// Once the dialog's own event loop runs, hands the dialog on top to `answer`, which closes it; a dialog an
+/// answer leaves open (a failed check returns early) is cancelled so the test goes on.
 void AnswerNextDialog(std::function<void(QDialog&)> answer) {
   QTimer::singleShot(0, [answer] {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     answer(*dialog);
+    if (dialog->isVisible()) dialog->reject();
   });
 }
 
