@@ -52,11 +52,13 @@ AVRational RateOf(double fps) {
 }
 
 /// Matroska and WebM store every timestamp in milliseconds whatever the stream asks for, so the frame
-/// times go in as they come. The MP4 muxer keeps the stream's own clock: given milliseconds, frames of
-/// 66 and 67 ms at 15 fps make an uneven sample table and ffprobe reports a frame rate of 1000/1 or a
-/// guess; counting whole frames (time base 1/fps, frame number rounded from the time) makes every sample
-/// one frame long, so the file says fps exactly. The rounding is at most half a millisecond off a
-/// frame boundary for any rate up to hundreds of frames a second, and a guard keeps the numbers rising.
+/// times go in as they come, and the frame rate reaches readers as the track's default frame length. The
+/// MP4 muxer keeps the stream's own clock and readers work the average rate out of the frame count and
+/// the duration: in milliseconds the last frame ends on a rounded millisecond, so 90 frames at 30 fps
+/// report 90000/2999. Counting whole frames instead (time base 1/fps, the frame number rounded from the
+/// time) makes every sample exactly one frame long and ffprobe reports fps itself. The rounding is never
+/// near half a frame since the make's times are off the frame grid by less than a millisecond, and a
+/// guard keeps the numbers rising.
 AVRational StreamTimeBase(const Profile& profile, AVRational rate) {
   if (profile.frame_time_base) return av_inv_q(rate);
   return kMilliseconds;

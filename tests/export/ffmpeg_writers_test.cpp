@@ -20,8 +20,11 @@
 namespace corvex {
 namespace {
 
-constexpr double kFps = 15;
-constexpr int kFrames = 30;  // 2,000 ms
+// At 30 fps frames are 33 or 34 ms apart and the last ends on no whole millisecond of 1000/30: a file
+// clocked in milliseconds would report an average rate a little off 30/1.
+constexpr double kFps = 30;
+constexpr const char* kRate = "30/1";
+constexpr int kFrames = 45;  // 1,500 ms
 // The make starts well into the project: the files must still start at 0.
 constexpr std::int32_t kStartMs = 5000;
 
@@ -209,7 +212,7 @@ TEST(FfmpegWriters, MakeFilesFfprobeReadsAsMade) {
     MakeWith(*writer, path, c.video, c.audio, c.width, c.height, c.row_length);
 
     const auto probe = Probe(path);
-    EXPECT_NEAR(Number(probe, "format.duration"), 2.0, 1.0 / kFps);
+    EXPECT_NEAR(Number(probe, "format.duration"), kFrames / kFps, 1.0 / kFps);
     const std::string v = StreamOf(probe, "video");
     EXPECT_EQ(v.empty(), !c.video);
     if (!v.empty()) {
@@ -218,8 +221,8 @@ TEST(FfmpegWriters, MakeFilesFfprobeReadsAsMade) {
       EXPECT_EQ(Number(probe, v + "width"), c.stored_width);
       EXPECT_EQ(Number(probe, v + "height"), c.stored_height);
       EXPECT_EQ(Number(probe, v + "nb_read_frames"), kFrames);
-      EXPECT_EQ(probe.at(v + "r_frame_rate"), "15/1");
-      EXPECT_EQ(probe.at(v + "avg_frame_rate"), "15/1");
+      EXPECT_EQ(probe.at(v + "r_frame_rate"), kRate);
+      EXPECT_EQ(probe.at(v + "avg_frame_rate"), kRate);
       EXPECT_NEAR(Number(probe, v + "start_time"), 0.0, 0.0005);
     }
     const std::string a = StreamOf(probe, "audio");
@@ -291,7 +294,7 @@ TEST(FfmpegWriters, PartsOfAMakeJoinIntoWhatOneRunGives) {
     ASSERT_NE(writer, nullptr);
     const std::string whole = folder.Path(std::string("whole") + extension);
     MakeWith(*writer, whole, true, false, 64, 48, 64);
-    // The make cut at frame 13, whose time (5866 ms) is no whole number of frames of the clock.
+    // The make cut at frame 13, whose time (433 ms in) is no whole number of milliseconds of a frame.
     constexpr int kCut = 13;
     const std::string head = folder.Path(std::string("head") + extension);
     const std::string tail = folder.Path(std::string("tail") + extension);
@@ -340,7 +343,7 @@ TEST(FfmpegWriters, RefuseWhatCannotBeWrittenAndSayWhenFinishingFailed) {
       continue;
     }
     int refused = 0;
-    const std::vector<std::int16_t> sound = Sound(0, 2940);
+    const std::vector<std::int16_t> sound = Sound(0, 1470);
     for (int i = 0; i < kFrames && refused == 0; ++i) {
       const std::vector<std::uint8_t> pixels = Noise(160, 120, static_cast<unsigned>(i));
       const ExportFrame noisy{160, 120, 160, pixels.data()};
