@@ -1,0 +1,95 @@
+// The options dialogs of the FFmpeg writers under a QApplication, answered as a user would.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QSpinBox>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+#include "export/plugin_host.h"
+
+namespace corvex {
+namespace {
+
+OutputWriter* WriterOf(PluginHost& host, const std::string& file_name) {
+  if (host.Count() == 0) host.Discover(CORVEX_PLUGINS);
+  for (std::size_t i = 0; i < host.Count(); ++i) {
+    if (host.At(i).file_name == file_name) return host.At(i).writer;
+  }
+  return nullptr;
+}
+
+/// Once the dialog's own event loop runs, hands the dialog on top to `answer`, which closes it; a dialog an
+/// answer leaves open (a failed check returns early) is cancelled so the test goes on.
+void AnswerNextDialog(std::function<void(QDialog&)> answer) {
+  QTimer::singleShot(0, [answer] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    answer(*dialog);
+    if (dialog->isVisible()) dialog->reject();
+  });
+}
+
+TEST(FfmpegWriters, DialogStoresOnOkAndKeepsOnCancel) {
+  PluginHost host;
+  OutputWriter* writer = WriterOf(host, "mp4h264.so");
+  ASSERT_NE(writer, nullptr);
+  int owner = 0;  // any window the program names: the dialog takes the active window as its parent
+
+  AnswerNextDialog([](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("MPEG-4 H.264/AAC"));
+    dialog.findChild<QSpinBox*>(QStringLiteral("quality"))->setValue(18);
+    dialog.findChild<QComboBox*>(QStringLiteral("speed"))->setCurrentText(QStringLiteral("slow"));
+    dialog.reject();
+  });
+  EXPECT_EQ(writer->ShowOptions(&owner), 0);
+
+  AnswerNextDialog([](QDialog& dialog) {
+    auto* quality = dialog.findChild<QSpinBox*>(QStringLiteral("quality"));
+    auto* speed = dialog.findChild<QComboBox*>(QStringLiteral("speed"));
+    auto* bit_rate = dialog.findChild<QSpinBox*>(QStringLiteral("audio_bit_rate"));
+    ASSERT_TRUE(quality && speed && bit_rate);
+    EXPECT_EQ(quality->value(), 23);  // the cancelled choice was not kept
+    EXPECT_EQ(quality->maximum(), 51);
+    EXPECT_EQ(speed->currentText(), QStringLiteral("medium"));
+    EXPECT_EQ(speed->count(), 9);
+    EXPECT_EQ(bit_rate->value(), 160);
+    quality->setValue(18);
+    speed->setCurrentText(QStringLiteral("slow"));
+    bit_rate->setValue(192);
+    dialog.accept();
+  });
+  EXPECT_EQ(writer->ShowOptions(&owner), 1);
+
+  AnswerNextDialog([](QDialog& dialog) {
+    EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("quality"))->value(), 18);
+    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("speed"))->currentText(), QStringLiteral("slow"));
+    EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("audio_bit_rate"))->value(), 192);
+    dialog.reject();
+  });
+  EXPECT_EQ(writer->ShowOptions(&owner), 0);
+  // Without an owner the make is headless: no dialog, the options stay.
+  EXPECT_EQ(writer->ShowOptions(nullptr), 1);
+}
+
+TEST(FfmpegWriters, LosslessDialogOffersTheLayoutsOnly) {
+  PluginHost host;
+  OutputWriter* writer = WriterOf(host, "ffv1flac.so");
+  ASSERT_NE(writer, nullptr);
+  int owner = 0;
+  AnswerNextDialog([](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Lossless FFV1/FLAC"));
+    EXPECT_EQ(dialog.findChild<QSpinBox*>(), nullptr);
+    auto* layout = dialog.findChild<QComboBox*>(QStringLiteral("layout"));
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->currentText(), QStringLiteral("Level 3, slices"));
+    dialog.accept();
+  });
+  EXPECT_EQ(writer->ShowOptions(&owner), 1);
+}
+
+}  // namespace
+}  // namespace corvex
