@@ -201,7 +201,9 @@ void RunPreviewPlayback(Clip& root, CommandStrings& player, const PlaybackSettin
 
 bool StartPreviewPlayback(Clip& root, Clip* clip) {
   Worker* worker = root.GetWorker();
-  if (!worker) return false;
+  if (!worker || !root.Window() || !clip || !PlayedSource(*clip) || root.BusyBits().load() != 0) return false;
+  if (!worker->WaitUntilIdle()) return false;
+  root.StopFlag().store(0);
   root.SetClipToPreview(clip);
   root.BusyBits().fetch_or(kBusyPlayback);
   if (worker->Post(kWorkerPlayback) != 0) return true;

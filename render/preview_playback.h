@@ -60,8 +60,9 @@ void SetCompositeViewLocator(std::function<Rect(Clip& root)> locator);
 /// root's stop flag is set; then clears the playback's busy bit, both clips and the stop flag.
 void RunPreviewPlayback(Clip& root, CommandStrings& player, const PlaybackSettings& settings);
 
-/// Sets the clip to preview, marks the playback busy and posts the playback command to the root's worker.
-/// False when the root has no worker.
+/// "Play": when the root has a window and a worker, `clip` has a movie, AVI or wave source and neither a
+/// make nor a playback runs, sets the clip to preview, waits until the worker is idle, clears the stop
+/// flag, marks the playback busy and posts the playback command. False when it did not start.
 bool StartPreviewPlayback(Clip& root, Clip* clip);
 
 /// Installs the job as the worker's playback command, playing through a MediaPlayer.

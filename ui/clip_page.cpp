@@ -61,6 +61,11 @@ int StopCommand(ClipPage&, Clip& clip, StringId) {
   return StopWorkerCommand(*clip.RootClip());
 }
 
+int PlayCommand(ClipPage&, Clip& clip, StringId) {
+  StartPreviewPlayback(*clip.RootClip(), &clip);
+  return kResultRedraw;
+}
+
 int MakeRangeCommand(ClipPage& page, Clip&, StringId command) {
   return page.AskMakeRange(command);
 }
@@ -126,6 +131,7 @@ constexpr PageCommand kPageCommands[] = {
     {kCmdMakeAudio,         CommandScope::kAnyClip,   &MakeCommand},
     {kCmdMakeVideo,         CommandScope::kAnyClip,   &MakeCommand},
     {kCmdStop,              CommandScope::kAnyClip,   &StopCommand},
+    {kCmdPlay,              CommandScope::kAnyClip,   &PlayCommand},
     {kCmdMakeStart,         CommandScope::kAnyClip,   &MakeRangeCommand},
     {kCmdMakeEnd,           CommandScope::kAnyClip,   &MakeRangeCommand},
     {kCmdVideoFormat,       CommandScope::kContainer, &FormatCommand},

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "model/clip.h"
@@ -288,7 +290,19 @@ TEST_F(PreviewPlayback, StartingPostsThePlaybackToTheWorker) {
     player.opens = false;
     RunPreviewPlayback(r, player, settings);
   };
+  // Nothing starts without a clip with media, or while a make or a playback runs.
+  EXPECT_FALSE(StartPreviewPlayback(*root, nullptr));
+  EXPECT_FALSE(StartPreviewPlayback(*root, root.get()));
+  root->BusyBits().store(kBusyPlayback >> 1);
+  EXPECT_FALSE(StartPreviewPlayback(*root, clip));
+  root->BusyBits().store(0);
+  root->StopFlag().store(1);
   ASSERT_TRUE(StartPreviewPlayback(*root, clip));
+  // The worker takes the command within its polling period; the playback's end clears the busy bit.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (root->BusyBits().load() != 0 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   root->GetWorker()->WaitUntilIdle();
   Jobs() = saved;
   EXPECT_EQ(busy_seen.load(), kBusyPlayback);

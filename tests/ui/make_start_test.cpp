@@ -17,9 +17,11 @@
 #include "app/string_table.h"
 #include "export/plugin_host.h"
 #include "media/generators.h"
+#include "media/import.h"
 #include "platform/messages.h"
 #include "render/registry.h"
 #include "tests/support/fake_window.h"
+#include "tests/support/ffmpeg_media.h"
 #include "tests/support/project_builders.h"
 #include "tests/support/test_env.h"
 #include "ui/clip_page.h"
@@ -198,6 +200,35 @@ TEST_F(MakeStart, StopAndEscapeAskTheWorkerToStop) {
   root->View()->OnMouse(&window, WM_KEYUP, 0, 0, VK_ESCAPE);
   root->BusyBits().fetch_and(~kBusyMaking);
   EXPECT_EQ(root->StopFlag().load(), 1);
+}
+
+// "Play" on a clip with sound hands the clip to the worker's playback; a clip without media plays nothing.
+TEST_F(MakeStart, PlayHandsTheClipToThePlayback) {
+  const std::string tone = env.Path("tone.wav");
+  ASSERT_TRUE(test::MakeWithFfmpeg("-f lavfi -i sine=sample_rate=44100 -t 0.5 -c:a pcm_s16le", tone));
+  std::string reason;
+  auto sound = ImportNewClip(*root, tone, &reason);
+  ASSERT_NE(sound, nullptr) << reason;
+  Clip* clip = sound.get();
+  root->AddSubClip(std::move(sound));
+  std::atomic<Clip*> played{nullptr};
+  const WorkerJobs saved = Jobs();
+  Jobs().playback = [&played](Clip& r) {
+    played = r.ClipToPreview();
+    r.SetClipToPreview(nullptr);
+    r.BusyBits().fetch_and(~kBusyPlaying);
+  };
+  int flags = 0;
+  root->SubClip(0)->OnCommand(&window, kCmdPlay, &flags);
+  EXPECT_EQ(root->BusyBits().load(), 0);
+  ASSERT_TRUE(clip->OnCommand(&window, kCmdPlay, &flags));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (root->BusyBits().load() != 0 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  root->GetWorker()->WaitUntilIdle();
+  Jobs() = saved;
+  EXPECT_EQ(played.load(), clip);
 }
 
 }  // namespace
