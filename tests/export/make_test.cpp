@@ -183,6 +183,17 @@ std::unique_ptr<Clip> SmallRoot() {
   return root;
 }
 
+/// Makes through the recording writer.
+class RecordedMake : public ::testing::Test {
+ protected:
+  RecordedMake() : recorder(host) { RegisterRenderers(); }
+  void SetUp() override { ASSERT_TRUE(recorder.Ready()); }
+
+  test::TestEnv env;
+  PluginHost host;
+  Recorder recorder;
+};
+
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -190,12 +201,7 @@ std::string ReadText(const std::string& path) {
 
 // Each frame's picture and then its sound, at the frame's time; the sound of a frame runs to the next
 // frame's first sample, so the lengths add up to the range's samples.
-TEST(Make, EveryFrameCarriesItsPictureThenItsSound) {
-  test::TestEnv env;
-  RegisterRenderers();
-  PluginHost host;
-  Recorder recorder(host);
-  ASSERT_TRUE(recorder.Ready());
+TEST_F(RecordedMake, EveryFrameCarriesItsPictureThenItsSound) {
   recorder.Reset(true, true);
   auto root = SmallRoot();
   const MakeOutcome outcome = RunMake(*root, recorder.Writer(), Request(env.Path("a.rec"), 0, 2500, 15, true, true));
@@ -218,12 +224,7 @@ TEST(Make, EveryFrameCarriesItsPictureThenItsSound) {
 }
 
 // A span of frames is exactly that part of the whole make's calls; a span outside the make makes nothing.
-TEST(Make, AFrameSpanGivesItsFramesAsTheWholeMakeGivesThem) {
-  test::TestEnv env;
-  RegisterRenderers();
-  PluginHost host;
-  Recorder recorder(host);
-  ASSERT_TRUE(recorder.Ready());
+TEST_F(RecordedMake, AFrameSpanGivesItsFramesAsTheWholeMakeGivesThem) {
   auto root = SmallRoot();
   recorder.Reset(true, true);
   ASSERT_TRUE(RunMake(*root, recorder.Writer(), Request(env.Path("whole.rec"), 0, 2500, 15, true, true)).made);
@@ -256,12 +257,7 @@ TEST(Make, AFrameSpanGivesItsFramesAsTheWholeMakeGivesThem) {
 }
 
 // A write that fails stops the make at once; the writer is still closed and the target keeps what it held.
-TEST(Make, AFailedWriteStopsTheMakeAndKeepsTheTarget) {
-  test::TestEnv env;
-  RegisterRenderers();
-  PluginHost host;
-  Recorder recorder(host);
-  ASSERT_TRUE(recorder.Ready());
+TEST_F(RecordedMake, AFailedWriteStopsTheMakeAndKeepsTheTarget) {
   auto root = SmallRoot();
   const std::string target = env.Path("kept.rec");
   struct Case {
@@ -285,12 +281,7 @@ TEST(Make, AFailedWriteStopsTheMakeAndKeepsTheTarget) {
 }
 
 // The stop flag is looked at between frames. A stopped make keeps what it wrote unless asked not to.
-TEST(Make, StoppingBetweenFramesKeepsWhatWasWrittenOnlyWhenAsked) {
-  test::TestEnv env;
-  RegisterRenderers();
-  PluginHost host;
-  Recorder recorder(host);
-  ASSERT_TRUE(recorder.Ready());
+TEST_F(RecordedMake, StoppingBetweenFramesKeepsWhatWasWrittenOnlyWhenAsked) {
   auto root = SmallRoot();
   for (const bool keep : {true, false}) {
     SCOPED_TRACE(keep);
@@ -313,13 +304,8 @@ TEST(Make, StoppingBetweenFramesKeepsWhatWasWrittenOnlyWhenAsked) {
 }
 
 // The make runs on the root's worker, which is busy making until the job has ended.
-TEST(MakeJob, RunsOnTheWorkerAndEndsIdle) {
-  test::TestEnv env;
-  RegisterRenderers();
+TEST_F(RecordedMake, RunsOnTheWorkerAndEndsIdle) {
   RegisterMakeJob();
-  PluginHost host;
-  Recorder recorder(host);
-  ASSERT_TRUE(recorder.Ready());
   recorder.Reset(false, true);
   auto root = SmallRoot();
   auto job = std::make_shared<MakeJob>();
