@@ -85,13 +85,4 @@ bool MakeOnWorker(Clip& root, std::shared_ptr<MakeJob> job) {
   return true;
 }
 
-std::string ForceExtension(const std::string& name, const std::string& extension) {
-  for (std::size_t i = name.size(); i-- > 0;) {
-    const char c = name[i];
-    if (c == '/' || c == '\\' || c == ':') break;
-    if (c == '.') return name.substr(0, i) + extension;
-  }
-  return name + extension;
-}
-
 }  // namespace corvex

@@ -36,8 +36,4 @@ bool Making(Clip& root);
 /// Makes `job` on the root's worker and waits for it to end; false when it could not be posted.
 bool MakeOnWorker(Clip& root, std::shared_ptr<MakeJob> job);
 
-/// The output name with the writer's extension (which brings its own "."): a "." after the last "/", "\\"
-/// or ":" starts the extension it replaces; a name without one gets the extension appended.
-std::string ForceExtension(const std::string& name, const std::string& extension);
-
 }  // namespace corvex

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/file_names.h"
 #include "app/global_settings.h"
 #include "app/ids.h"
 #include "app/message_box.h"

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/file_names.h"
 #include "export/make_job.h"
 #include "export/make_timing.h"
 #include "export/plugin_host.h"
