@@ -1,7 +1,6 @@
 #include "export/make_job.h"
 
 #include <chrono>
-#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -11,6 +10,9 @@
 namespace corvex {
 
 namespace {
+
+/// How often a caller waiting for a make looks whether it has ended.
+constexpr std::chrono::milliseconds kMakeWaitStep{10};
 
 /// The job each root's worker is about to take. A root makes one thing at a time, so one slot per root.
 std::mutex& PendingLock() {
@@ -53,35 +55,20 @@ bool Making(Clip& root) {
 }
 
 bool PostMake(Clip& root, std::shared_ptr<MakeJob> job) {
-  Worker* worker = root.GetWorker();
-  if (!worker || !worker->Running() || !job || Making(root)) return false;
-  if (!worker->WaitUntilIdle()) return false;
-  root.StopFlag().store(0);
+  if (!job || Making(root)) return false;
   {
     std::lock_guard<std::mutex> hold(PendingLock());
     Pending()[&root] = std::move(job);
   }
-  root.BusyBits().fetch_or(kBusyMaking);
-  if (!worker->Post(kWorkerMake)) {
-    root.BusyBits().fetch_and(~kBusyMaking);
-    TakePending(root);
-    return false;
-  }
-  return true;
+  if (root.PostBusyCommand(kWorkerMake, kBusyMaking)) return true;
+  TakePending(root);
+  return false;
 }
 
 bool MakeOnWorker(Clip& root, std::shared_ptr<MakeJob> job) {
-  auto ended = std::make_shared<std::promise<void>>();
-  std::future<void> done = ended->get_future();
-  auto then = std::move(job->finished);
-  job->finished = [ended, then](const MakeJob& made) {
-    if (then) then(made);
-    ended->set_value();
-  };
-  if (!PostMake(root, job)) return false;
-  done.wait();
-  // The worker clears the busy bit right after the job tells it ended.
-  while (Making(root)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!PostMake(root, std::move(job))) return false;
+  // The worker clears the busy bit after the job ended; the mailbox is polled the same way.
+  while (Making(root)) std::this_thread::sleep_for(kMakeWaitStep);
   return true;
 }
 

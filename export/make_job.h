@@ -10,10 +10,6 @@
 
 namespace corvex {
 
-/// Busy bits of the root while the worker runs a long command.
-inline constexpr int kBusyMaking = 1;
-inline constexpr int kBusyPlaying = 2;
-
 /// One make: what to make with which writer, and what became of it.
 struct MakeJob {
   OutputWriter* writer = nullptr;

@@ -176,6 +176,18 @@ void Clip::PostPreview() {
   root->worker_->Post(kWorkerPreview);
 }
 
+bool Clip::PostBusyCommand(int command, int busy_bit) {
+  Clip* root = RootClip();
+  Worker* worker = root->worker_.get();
+  if (!worker || !worker->Running() || !worker->WaitUntilIdle()) return false;
+  root->stop_flag_.store(0);
+  root->busy_bits_.fetch_or(busy_bit);
+  if (worker->Post(command) != 0) return true;
+  // A quitting worker takes nothing more: the command never starts.
+  root->busy_bits_.fetch_and(~busy_bit);
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Record fields
 

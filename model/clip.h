@@ -43,6 +43,10 @@ class RendererState {
   virtual ~RendererState() = default;
 };
 
+/// Busy bits of the root while its worker runs a long command.
+inline constexpr int kBusyMaking = 1;
+inline constexpr int kBusyPlaying = 2;
+
 /// What the worker runs for the root clip; later layers fill these in.
 struct WorkerJobs {
   std::function<void(class Clip&)> preview;   ///< command 3: compose the current frame
@@ -235,6 +239,10 @@ class Clip : public TimedObject {
   ClipView* View() const { return view_.get(); }
   /// Posts a preview request to the worker unless it is held or a make runs.
   void PostPreview();
+  /// Starts a long command on the root's worker: waits until the worker is idle, clears the stop flag,
+  /// marks the root busy with `busy_bit` and posts `command`; the command clears the bit when it ends.
+  /// False, with nothing marked, when there is no running worker or it takes no more commands.
+  bool PostBusyCommand(int command, int busy_bit);
 
   /// True when the last Load met bytes it could not read or trust (short records, bad counts or lengths),
   /// as opposed to content it could not rebuild (an unknown effect type, a missing media file).

@@ -193,22 +193,16 @@ void SetCompositeViewLocator(std::function<Rect(Clip& root)> locator) {
 
 void RunPreviewPlayback(Clip& root, CommandStrings& player, const PlaybackSettings& settings) {
   Play(root, player, settings);
-  root.BusyBits().fetch_and(~kBusyPlayback);
+  root.BusyBits().fetch_and(~kBusyPlaying);
   root.SetClipBeingPlayed(nullptr);
   root.SetClipToPreview(nullptr);
   root.StopFlag().store(0);
 }
 
 bool StartPreviewPlayback(Clip& root, Clip* clip) {
-  Worker* worker = root.GetWorker();
-  if (!worker || !root.Window() || !clip || !PlayedSource(*clip) || root.BusyBits().load() != 0) return false;
-  if (!worker->WaitUntilIdle()) return false;
-  root.StopFlag().store(0);
+  if (!root.Window() || !clip || !PlayedSource(*clip) || root.BusyBits().load() != 0) return false;
   root.SetClipToPreview(clip);
-  root.BusyBits().fetch_or(kBusyPlayback);
-  if (worker->Post(kWorkerPlayback) != 0) return true;
-  // A quitting worker takes nothing more: the playback never starts.
-  root.BusyBits().fetch_and(~kBusyPlayback);
+  if (root.PostBusyCommand(kWorkerPlayback, kBusyPlaying)) return true;
   root.SetClipToPreview(nullptr);
   return false;
 }

@@ -31,8 +31,6 @@ inline constexpr char kModeStopped[] = "stopped";
 /// How often the job asks whether the player has started, with kPlaybackPoll between the questions.
 inline constexpr int kPlaybackStartPolls = 1000;
 inline constexpr std::chrono::milliseconds kPlaybackPoll{10};
-/// The root's busy bit of a running playback (bit 1).
-inline constexpr int kBusyPlayback = 2;
 
 /// What the job says to the player: a command string and, for status queries, the reply.
 class CommandStrings {

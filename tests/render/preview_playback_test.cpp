@@ -192,7 +192,7 @@ TEST_F(PreviewPlayback, SendsTheCommandStringsInOrder) {
     Clip* clip = AddMediaClip(*root, c.media, path);
     root->SetRootTime(c.root_time);
     root->SetClipToPreview(clip);
-    root->BusyBits() = kBusyPlayback | 1;
+    root->BusyBits() = kBusyPlaying | 1;
     ScriptedPlayer player;
     player.opens = c.opens;
     player.modes = c.modes;
@@ -293,7 +293,7 @@ TEST_F(PreviewPlayback, StartingPostsThePlaybackToTheWorker) {
   // Nothing starts without a clip with media, or while a make or a playback runs.
   EXPECT_FALSE(StartPreviewPlayback(*root, nullptr));
   EXPECT_FALSE(StartPreviewPlayback(*root, root.get()));
-  root->BusyBits().store(kBusyPlayback >> 1);
+  root->BusyBits().store(kBusyPlaying >> 1);
   EXPECT_FALSE(StartPreviewPlayback(*root, clip));
   root->BusyBits().store(0);
   root->StopFlag().store(1);
@@ -305,7 +305,7 @@ TEST_F(PreviewPlayback, StartingPostsThePlaybackToTheWorker) {
   }
   root->GetWorker()->WaitUntilIdle();
   Jobs() = saved;
-  EXPECT_EQ(busy_seen.load(), kBusyPlayback);
+  EXPECT_EQ(busy_seen.load(), kBusyPlaying);
   EXPECT_EQ(preview_seen.load(), clip);
   EXPECT_EQ(root->BusyBits().load(), 0);
   EXPECT_EQ(root->ClipToPreview(), nullptr);
