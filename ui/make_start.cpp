@@ -86,13 +86,10 @@ int StartMake(Clip& root, bool audio_only) {
   };
   Clip* made_from = &root;
   job->finished = [made_from](const MakeJob& made) {
-    auto copy = std::make_shared<MakeJob>();
-    copy->request.output = made.request.output;
-    copy->request.video = made.request.video;
-    copy->request.audio = made.request.audio;
-    copy->outcome = made.outcome;
     if (!made.outcome.made && Factories().show_status) Factories().show_status(*made_from, made.outcome.reason);
-    OnInterfaceThread([copy] { AfterMake(*copy); });
+    OnInterfaceThread([output = made.request.output, video = made.request.video, outcome = made.outcome] {
+      AfterMake(output, video, outcome);
+    });
   };
   if (!PostMake(root, job)) return kResultRedraw;
   if (QCoreApplication::instance()) {
@@ -106,12 +103,12 @@ int StopWorkerCommand(Clip& root) {
   return kResultRedraw;
 }
 
-void AfterMake(const MakeJob& job) {
-  if (!job.outcome.made) {
-    ShowMessage(job.request.video ? kCmdMakeVideo : kCmdMakeAudio, kTextMakeFailed);
+void AfterMake(const std::string& output, bool video, const MakeOutcome& outcome) {
+  if (!outcome.made) {
+    ShowMessage(video ? kCmdMakeVideo : kCmdMakeAudio, kTextMakeFailed);
     return;
   }
-  if (Settings().Flag(pref::kOpenWhenMade)) ShellOpen(job.request.output);
+  if (Settings().Flag(pref::kOpenWhenMade)) ShellOpen(output);
 }
 
 }  // namespace corvex

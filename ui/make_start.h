@@ -3,6 +3,8 @@
 // frames.
 #pragma once
 
+#include <string>
+
 #include "export/make_job.h"
 #include "model/clip.h"
 
@@ -16,8 +18,8 @@ int StartMake(Clip& root, bool audio_only);
 /// Asks the running make or preview playback to stop at its next check. Result flags.
 int StopWorkerCommand(Clip& root);
 
-/// What the window does when a make ended (on the interface thread): says so when nothing was made, and
-/// opens the made file when the preference asks for it.
-void AfterMake(const MakeJob& job);
+/// What the window does when the make of `output` (pictures when `video`, else sound alone) ended, on the
+/// interface thread: says so when nothing was made, and opens the made file when the preference asks for it.
+void AfterMake(const std::string& output, bool video, const MakeOutcome& outcome);
 
 }  // namespace corvex
