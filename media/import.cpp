@@ -46,6 +46,12 @@ bool Fail(std::string* reason, std::string text) {
 
 }  // namespace
 
+std::unique_ptr<MediaSource> OpenMediaSource(const std::string& path) {
+  if (auto avi = OpenAviReader(path)) return avi;
+  if (auto wave = OpenWavReader(path)) return wave;
+  return OpenMovieReader(path);
+}
+
 bool ImportMedia(Clip& clip, const std::string& path, std::string* reason) {
   ShowStatusOnParent(clip, Text(kTextImporting) + ": " + path);
   std::string file = path;
@@ -67,12 +73,14 @@ bool ImportMedia(Clip& clip, const std::string& path, std::string* reason) {
     file = located;
   }
 
-  // The readers in their order: the first that accepts the file decides the kind of the clip.
+  // The first reader that accepts the file decides the kind of the clip; a picture comes last.
   clip.SetSources(nullptr, nullptr, nullptr);
   clip.SetPicture(nullptr);
-  std::unique_ptr<MediaSource> avi = OpenAviReader(file);
-  std::unique_ptr<MediaSource> wave = avi ? nullptr : OpenWavReader(file);
-  std::unique_ptr<MediaSource> movie = (avi || wave) ? nullptr : OpenMovieReader(file);
+  std::unique_ptr<MediaSource> avi, wave, movie;
+  if (std::unique_ptr<MediaSource> source = OpenMediaSource(file)) {
+    const MediaSource::Kind kind = source->SourceKind();
+    (kind == MediaSource::Kind::kAvi ? avi : kind == MediaSource::Kind::kWave ? wave : movie) = std::move(source);
+  }
   std::unique_ptr<Surface> still = (avi || wave || movie) ? nullptr : LoadPictureByEnding(file);
   if (!avi && !wave && !movie && !still) still = LoadPicture(file);
   if (!avi && !wave && !movie && !still) return Fail(reason, "no reader accepts " + file);

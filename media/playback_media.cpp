@@ -80,10 +80,7 @@ std::unique_ptr<PlaybackMedia> PlaybackMediaOf(std::unique_ptr<MediaSource> sour
 }
 
 std::unique_ptr<PlaybackMedia> OpenPlaybackMedia(const std::string& path) {
-  for (auto open : {&OpenAviReader, &OpenWavReader, &OpenMovieReader}) {
-    if (auto source = open(path)) return PlaybackMediaOf(std::move(source));
-  }
-  return nullptr;
+  return PlaybackMediaOf(OpenMediaSource(path));
 }
 
 void RegisterPlaybackMedia() {

@@ -18,6 +18,9 @@ std::unique_ptr<MediaSource> OpenAviReader(const std::string& path);
 std::unique_ptr<MediaSource> OpenWavReader(const std::string& path);
 /// Any other movie or sound file FFmpeg can play; its sound is delivered as PCM.
 std::unique_ptr<MediaSource> OpenMovieReader(const std::string& path);
+/// The source of the first reader that takes the file, trying AVI, wave and then any movie; its
+/// SourceKind() tells which. nullptr when none takes it.
+std::unique_ptr<MediaSource> OpenMediaSource(const std::string& path);
 
 /// How a reader decodes.
 struct ReaderSettings {
