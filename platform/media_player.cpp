@@ -46,12 +46,6 @@ constexpr char kLength[] = "length";
 constexpr char kStop[] = "stop";
 constexpr char kClose[] = "close";
 
-// Replies of `status … mode`.
-constexpr char kModePlaying[] = "playing";
-constexpr char kModeStopped[] = "stopped";
-constexpr char kModePaused[] = "paused";
-constexpr char kModeNotReady[] = "not ready";
-
 std::mutex& OpenerMutex() {
   static std::mutex m;
   return m;
@@ -306,9 +300,11 @@ bool MediaPlayer::Run(const std::string& command, std::string* reply) {
     std::string answer;
     if (Is(w[2], kMode)) {
       if (s.device_failed) {
-        answer = kModeNotReady;
+        answer = player_mode::kNotReady;
       } else {
-        answer = s.mode == Mode::kPlaying ? kModePlaying : s.mode == Mode::kPaused ? kModePaused : kModeStopped;
+        answer = s.mode == Mode::kPlaying  ? player_mode::kPlaying
+                 : s.mode == Mode::kPaused ? player_mode::kPaused
+                                           : player_mode::kStopped;
       }
     } else if (Is(w[2], kPosition)) {
       answer = std::to_string(PositionMs());

@@ -16,6 +16,14 @@
 
 namespace corvex {
 
+/// The replies of "status … mode".
+namespace player_mode {
+inline constexpr char kPlaying[] = "playing";
+inline constexpr char kStopped[] = "stopped";
+inline constexpr char kPaused[] = "paused";
+inline constexpr char kNotReady[] = "not ready";
+}  // namespace player_mode
+
 /// The player's sound: 16-bit stereo frames at 44,100 per second.
 inline constexpr int kPlaybackRate = 44100;
 inline constexpr int kPlaybackChannels = 2;

@@ -124,7 +124,7 @@ void Play(Clip& root, CommandStrings& player, const PlaybackSettings& settings) 
   std::string reply;
   bool playing = false;
   for (int poll = 0; poll < kPlaybackStartPolls && root.StopFlag().load() == 0; ++poll) {
-    if (player.Send(kStatusMode, &reply) && ReplyIs(reply, kModePlaying)) {
+    if (player.Send(kStatusMode, &reply) && ReplyIs(reply, player_mode::kPlaying)) {
       playing = true;
       break;
     }
@@ -136,11 +136,11 @@ void Play(Clip& root, CommandStrings& player, const PlaybackSettings& settings) 
   std::int64_t updates = 0;
   while (playing && root.StopFlag().load() == 0) {
     const bool answered = player.Send(kStatusMode, &reply);
-    if (answered && ReplyIs(reply, kModeStopped)) {
+    if (answered && ReplyIs(reply, player_mode::kStopped)) {
       root.StopFlag().store(1);
       break;
     }
-    playing = answered && ReplyIs(reply, kModePlaying);
+    playing = answered && ReplyIs(reply, player_mode::kPlaying);
     if (player.Send(kStatusPosition, &reply)) {
       char* end = nullptr;
       const long at = std::strtol(reply.c_str(), &end, 10);

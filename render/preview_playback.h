@@ -24,8 +24,6 @@ inline constexpr char kPlayFrom[] = "play clip from {}";
 inline constexpr char kStatusMode[] = "status clip mode";
 inline constexpr char kStatusPosition[] = "status clip position";
 inline constexpr char kClose[] = "close clip";
-inline constexpr char kModePlaying[] = "playing";
-inline constexpr char kModeStopped[] = "stopped";
 }  // namespace playback_command
 
 /// How often the job asks whether the player has started, with kPlaybackPoll between the questions.
