@@ -16,6 +16,18 @@
 
 extern char** environ;
 
+#if defined(__SANITIZE_THREAD__)
+// FFmpeg's decoders run threads of their own and hand buffers between them with atomics inside libraries
+// that were built without the thread sanitizer, which therefore sees an allocation in one thread and its
+// release in another without the ordering between them. Every program of a thread-sanitized build links
+// this file, so the runtime takes these suppressions in all of them, build-time tools included.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libavcodec.so\n"
+         "called_from_lib:libavutil.so\n"
+         "called_from_lib:libavformat.so\n";
+}
+#endif
+
 namespace corvex {
 
 namespace {
