@@ -28,6 +28,8 @@ endforeach()
 install(DIRECTORY DESTINATION ${CORVEX_PROGRAM_DIR}/plugins)
 get_property(corvex_plugins GLOBAL PROPERTY CORVEX_PLUGIN_TARGETS)
 install(TARGETS ${corvex_plugins} LIBRARY DESTINATION ${CORVEX_PROGRAM_DIR}/plugins)
+# The RealMedia build engine stands beside the program, where the RealMedia writer looks for it first.
+install(TARGETS rmbuild_engine LIBRARY DESTINATION ${CORVEX_PROGRAM_DIR})
 file(RELATIVE_PATH program_from_bin /${CMAKE_INSTALL_BINDIR} /${CORVEX_PROGRAM_DIR}/corvex)
 install(CODE "
   set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")

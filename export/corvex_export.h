@@ -9,6 +9,13 @@
 
 namespace corvex {
 
+/// The product and its maker's web site, as writers name them in what they write (such as a default
+/// comment). The program's own addresses start from the same site.
+namespace maker {
+inline constexpr const char kProduct[] = "Corvex";
+inline constexpr const char kWebSite[] = "https://www.pellamy.works/";
+}  // namespace maker
+
 /// Characters of a text setting including its terminating zero: a stored text has at most 499.
 inline constexpr std::size_t kWriterTextSize = 500;
 
@@ -132,6 +139,12 @@ class OutputWriter : public OutputWriterFields {
     file_name_set = 1;
     return 1;
   }
+  /// The description texts: a text that is null, empty or too long for its field is left unset, so that
+  /// the writer falls back to its own default.
+  int SetTitle(const char* text) { return StoreText(title_set, title, text); }
+  int SetAuthor(const char* text) { return StoreText(author_set, author, text); }
+  int SetCopyright(const char* text) { return StoreText(copyright_set, copyright, text); }
+  int SetComment(const char* text) { return StoreText(comment_set, comment, text); }
   int SetVideoOn(bool on) { return Store(video_set, video_on, on ? 1 : 0); }
   int SetAudioOn(bool on) { return Store(audio_set, audio_on, on ? 1 : 0); }
   int SetWidth(std::int32_t pixels) { return Store(width_set, width, pixels); }
@@ -161,6 +174,16 @@ class OutputWriter : public OutputWriterFields {
   ~OutputWriter() = default;
 
  private:
+  static int StoreText(std::int32_t& flag, char (&field)[kWriterTextSize], const char* text) {
+    flag = 0;
+    field[0] = '\0';
+    if (text == nullptr || text[0] == '\0') return 0;
+    const std::size_t length = std::strlen(text);
+    if (length >= kWriterTextSize) return 0;
+    std::memcpy(field, text, length + 1);
+    flag = 1;
+    return 1;
+  }
   static int Store(std::int32_t& flag, std::int32_t& field, std::int32_t value) {
     field = value;
     flag = 1;

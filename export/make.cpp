@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/global_settings.h"
 #include "export/make_timing.h"
 #include "platform/surface.h"
 #include "render/audio_mixer.h"
@@ -28,6 +29,25 @@ std::string TemporaryBeside(const std::filesystem::path& target) {
 }
 
 }  // namespace
+
+MakeDescription DescriptionFromSettings(const Clip& root) {
+  MakeDescription description;
+  const GlobalSettings& settings = Settings();
+  if (!settings.Flag(pref::kWriteTags)) return description;
+  const auto text = [&settings](StringId id) {
+    const PrefItem* item = settings.FindItem(id);
+    return item ? item->text : std::string();
+  };
+  description.author = text(pref::kAuthor);
+  description.copyright = text(pref::kCopyright);
+  description.comment = text(pref::kComments);
+  // The project's name without the extension every project file has.
+  std::string name = root.Name();
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  description.title = name;
+  return description;
+}
 
 std::optional<FrameSpan> ParseFrameSpan(const std::string& text) {
   const std::size_t colon = text.find(':');
@@ -75,6 +95,11 @@ MakeOutcome RunMake(Clip& root, OutputWriter& writer, const MakeRequest& request
   const std::string temporary = TemporaryBeside(target);
   const Rect frame = root.FrameRect();
   if (!writer.SetFileName(temporary.c_str())) return Failed("the output's name is too long for the writer");
+  // A writer serves make after make: texts a previous make gave are replaced or cleared.
+  writer.SetTitle(request.description.title.c_str());
+  writer.SetAuthor(request.description.author.c_str());
+  writer.SetCopyright(request.description.copyright.c_str());
+  writer.SetComment(request.description.comment.c_str());
   writer.SetVideoOn(video);
   writer.SetAudioOn(audio);
   writer.SetWidth(frame.Width());

@@ -14,6 +14,18 @@
 
 namespace corvex {
 
+/// What the made file says about itself; an empty text leaves the writer's own default.
+struct MakeDescription {
+  std::string title;
+  std::string author;
+  std::string copyright;
+  std::string comment;
+};
+
+/// The description of a make of `root` from the output information of the settings: the project's name as
+/// its title, and the author, copyright and comment texts, when the settings say tags are written.
+MakeDescription DescriptionFromSettings(const Clip& root);
+
 /// What one make makes.
 struct MakeRequest {
   std::string output;      ///< the file to make
@@ -22,6 +34,7 @@ struct MakeRequest {
   int fps = 15;
   bool video = true;
   bool audio = true;
+  MakeDescription description;
   /// Only frames first_frame … end_frame − 1 of the whole make, at the times and with the sound the whole
   /// make gives them, so that a make cut into pieces joins into what one run makes; end_frame < 0 means
   /// the last frame.

@@ -308,6 +308,7 @@ int RunMakeCommand(const CommandLine& cl) {
   request.start = start.value_or(root->Record().make_start);
   request.end = end.value_or(root->Record().make_end);
   request.fps = root->FrameRate();
+  request.description = DescriptionFromSettings(*root);
   // What the window would make: sound alone only from a project with sound; pictures only from a project
   // that shows some, with its sound when "Make Audio" is on.
   if (audio_only && !root->Audible()) {

@@ -74,6 +74,7 @@ int StartMake(Clip& root, bool audio_only) {
   request.start = root.Record().make_start;
   request.end = root.Record().make_end;
   request.fps = root.FrameRate();
+  request.description = DescriptionFromSettings(root);
   request.video = video;
   request.audio = audio;
   // The page follows the make: the time cursor shows how far it got.

@@ -2,7 +2,7 @@
 """Makes of a whole project through the program and its writer plug-ins, checked with ffprobe and ffmpeg.
 
 usage: make_end_to_end.py CORVEX PROJECT.tap CASE
-CASE: wav, mkv, mp4, webm, segments
+CASE: wav, mkv, mp4, webm, segments, rm, ra, noengine
 """
 import json
 import os
@@ -15,6 +15,8 @@ CORVEX, PROJECT, CASE = sys.argv[1], sys.argv[2], sys.argv[3]
 START, END, FPS = 0, 2000, 15  # the example project makes at 15 frames per second
 FRAMES = FPS * (END - START) // 1000
 WIDTH, HEIGHT = 320, 240
+# RealVideo 2.0 at the default audience (56K) keeps the pictures recognisable, not exact.
+RM_ERROR = 12.0
 
 
 def frame_time(i, frames=FRAMES):
@@ -163,6 +165,49 @@ def main():
                 make("WAV PCM", part, "--audio-only", "--frames", "%d:%d" % (cuts[k], cuts[k + 1]))
                 pieces += wav_samples(part)
             check("the sound pieces join into the one run's sound", pieces == wav_samples(whole_wav))
+        elif CASE == "rm":
+            made = os.path.join(work, "made.rm")
+            make("RealMedia(tm)", made)
+            info = probe(made)
+            check("a RealMedia file (%s)" % info["format"]["format_name"], info["format"]["format_name"] == "rm")
+            checks_movie(made, "rv20", "ac3")
+            a = audio_stream(info)
+            check("AC-3 at 44,100 Hz", a["sample_rate"] == "44100")
+            v = video_stream(info)
+            check("the pictures last the make range (%s s)" % v["duration"], abs(float(v["duration"]) - 2.0) < 1e-6)
+            comment = info["format"].get("tags", {}).get("comment", "")
+            check("the default comment (%s)" % comment, comment.startswith("made with Corvex by "))
+            frames = decoded(made)
+            for i in (0, FRAMES // 2, FRAMES - 1):
+                want = composed(frame_time(i), work)
+                error = sum(abs(a - b) for a, b in zip(frames[i], want)) / len(want)
+                check("frame %d is --frame at %d ms within the codec's error (%.2f)" % (i, frame_time(i), error),
+                      error < RM_ERROR)
+        elif CASE == "ra":
+            made = os.path.join(work, "made.ra")
+            make("RealMedia(tm)", made, "--audio-only")
+            info = probe(made)
+            check("a RealMedia file", info["format"]["format_name"] == "rm")
+            check("with one stream", len(info["streams"]) == 1)
+            a = audio_stream(info)
+            check("of AC-3 stereo at 44,100 Hz", (a["codec_name"], a["channels"], a["sample_rate"]) ==
+                  ("ac3", 2, "44100"))
+            duration = float(info["format"]["duration"])
+            # The last AC-3 frame of 1,536 samples is filled up with silence.
+            check("lasting the make range (%.3f s)" % duration, 2.0 <= duration <= 2.0 + 1536 / 44100 + 1e-3)
+        elif CASE == "noengine":
+            # The program and its RealMedia plug-in without the engine library: the writer is not offered.
+            program = os.path.join(work, "corvex")
+            shutil.copy(CORVEX, program)
+            os.mkdir(os.path.join(work, "plugins"))
+            here = os.path.dirname(os.path.abspath(CORVEX))
+            for name in ("rmwriter.so", "wavpcm.so"):
+                shutil.copy(os.path.join(here, "plugins", name), os.path.join(work, "plugins", name))
+            listed = run(program, "--writers").decode()
+            check("the other writers are listed", "WAV PCM" in listed)
+            check("RealMedia is not", "RealMedia" not in listed)
+            shutil.copy(os.path.join(here, "RMBE3260.so"), work)
+            check("with the engine beside the program it is", "RealMedia(tm)" in run(program, "--writers").decode())
         else:
             sys.exit("unknown case " + CASE)
     finally:

@@ -27,6 +27,9 @@ for lang in 7 9; do
   check "language folder $lang beside the program" 'cmp -s "$program_dir/$lang/default.skn" "$source_dir/app/lang/$lang/default.skn"'
 done
 check "plug-in folder and installed marker beside the program" '[ -d "$program_dir/plugins" ] && [ -f "$program_dir/installed" ]'
+writers=$("$corvex" --writers)
+check "the installed program offers the RealMedia writer, its engine beside it" \
+  '[ -f "$program_dir/RMBE3260.so" ] && [[ "$writers" == *"rmwriter.so: RealMedia(tm)"* ]]'
 
 # The manual page names every option the help lists.
 page="$prefix/share/man/man1/corvex.1"
