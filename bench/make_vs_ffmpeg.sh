@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The headless make of a 60-second 800 × 600 project with one full-frame movie clip into H.264, against
-# ffmpeg decoding the same movie and encoding it with the same encoder settings, in the same run; then the
-# peak memory of a 10-minute make of the same kind against the aim of 300 MB.
+# ffmpeg decoding the same movie and encoding it with the same encoder settings, in the same run; the same
+# for a movie with sound into RealMedia (RealVideo 2.0 and AC-3, the RealMedia writer's default options);
+# then the peak memory of a 10-minute make of the same kind against the aim of 300 MB.
 #   bench/make_vs_ffmpeg.sh [BUILD_DIR] [--quick]   (--quick leaves out the 10-minute make)
 set -euo pipefail
 build="${1:-$(dirname "$0")/../build}"
@@ -19,8 +20,10 @@ source_movie() {  # seconds path
 seconds() { python3 -c "import time; print(time.monotonic())"; }
 
 source_movie 60 "$work/minute.mkv"
+ffmpeg -v error -f lavfi -i "testsrc2=size=800x600:rate=30:duration=60" -f lavfi \
+  -i "sine=frequency=440:sample_rate=44100:duration=60" -ac 2 -c:v mpeg4 -q:v 3 -c:a pcm_s16le "$work/voiced.mkv"
 [ "$quick" = "--quick" ] || source_movie 600 "$work/ten.mkv"
-movies=("$work/minute.mkv")
+movies=("$work/minute.mkv" "$work/voiced.mkv")
 [ "$quick" = "--quick" ] || movies+=("$work/ten.mkv")
 QT_QPA_PLATFORM=offscreen "$build/bench/make_projects" "$work" "${movies[@]}" 2>/dev/null
 
@@ -32,6 +35,20 @@ ffmpeg -v error -i "$work/minute.mkv" "${x264[@]}" -an -movflags +faststart "$wo
 theirs=$(python3 -c "print($(seconds) - $begin)")
 frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$work/ours.mp4")
 printf '%-40s %10s %10s %8s\n' "60 s of 800 × 600 into H.264" "corvex s" "ffmpeg s" "ratio"
+printf '%-40s %10.2f %10.2f %8.2f   (aim: at most 1.20; %s frames made)\n' "" "$ours" "$theirs" \
+  "$(python3 -c "print($ours / $theirs)")" "$frames"
+
+# The engine's encoder settings for the default options (56K, music, normal quality, constant rate):
+# 17 kbit/s of pictures with a key frame every 5 s, and 32 kbit/s of AC-3.
+rv20=(-c:v rv20 -b:v 17000 -maxrate 34000 -bufsize 64000 -g 150 -qmin 2 -qmax 31 -c:a ac3 -b:a 32k -ac 2 -ar 44100)
+begin=$(seconds)
+"$build/corvex" --make "$work/voiced.tap" --writer "RealMedia(tm)" --output "$work/ours.rm"
+ours=$(python3 -c "print($(seconds) - $begin)")
+begin=$(seconds)
+ffmpeg -v quiet -i "$work/voiced.mkv" "${rv20[@]}" -f rm "$work/theirs.rm"
+theirs=$(python3 -c "print($(seconds) - $begin)")
+frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$work/ours.rm")
+printf '%-40s %10s %10s %8s\n' "60 s of 800 × 600 with sound into .rm" "corvex s" "ffmpeg s" "ratio"
 printf '%-40s %10.2f %10.2f %8.2f   (aim: at most 1.20; %s frames made)\n' "" "$ours" "$theirs" \
   "$(python3 -c "print($ours / $theirs)")" "$frames"
 

@@ -2,14 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <functional>
 #include <string>
 
 #include "export/plugin_host.h"
+#include "realmedia_writer.h"
 
 namespace corvex {
 namespace {
@@ -89,6 +92,62 @@ TEST(FfmpegWriters, LosslessDialogOffersTheLayoutsOnly) {
     dialog.accept();
   });
   EXPECT_EQ(writer->ShowOptions(&owner), 1);
+}
+
+// The RealMedia dialog follows its rules as the user clicks, and the writer keeps what it last showed.
+TEST(RealMediaWriter, DialogFollowsTheTargetRulesAndKeepsItsChoices) {
+  rm::RealMediaWriter writer(CORVEX_REAL_ENGINE);
+  ASSERT_TRUE(writer.Available());
+  int owner = 0;
+  const auto box = [](QDialog& dialog, int target) {
+    return dialog.findChild<QCheckBox*>(QStringLiteral("target_%1").arg(target));
+  };
+  AnswerNextDialog([&box](QDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Real Media Options"));
+    auto* single = dialog.findChild<QRadioButton*>(QStringLiteral("single_rate"));
+    auto* multi = dialog.findChild<QRadioButton*>(QStringLiteral("multi_rate"));
+    auto* audio = dialog.findChild<QComboBox*>(QStringLiteral("audio_format"));
+    auto* video = dialog.findChild<QComboBox*>(QStringLiteral("video_quality"));
+    ASSERT_TRUE(single && multi && audio && video && box(dialog, rm::k56K));
+    EXPECT_TRUE(single->isChecked());
+    EXPECT_TRUE(box(dialog, rm::k56K)->isChecked());
+    EXPECT_EQ(audio->currentText(), QStringLiteral("Music"));
+    EXPECT_EQ(video->currentText(), QStringLiteral("Normal"));
+    // Single rate: a click moves the one target.
+    box(dialog, rm::k512K)->click();
+    EXPECT_TRUE(box(dialog, rm::k512K)->isChecked());
+    EXPECT_FALSE(box(dialog, rm::k56K)->isChecked());
+    // Multi rate: clicks add; unticking the last brings 56K back.
+    multi->click();
+    box(dialog, rm::k28K)->click();
+    EXPECT_TRUE(box(dialog, rm::k28K)->isChecked() && box(dialog, rm::k512K)->isChecked());
+    box(dialog, rm::k28K)->click();
+    box(dialog, rm::k512K)->click();
+    EXPECT_TRUE(box(dialog, rm::k56K)->isChecked());
+    box(dialog, rm::k384K)->click();
+    audio->setCurrentIndex(0);
+    video->setCurrentIndex(3);
+    dialog.reject();
+  });
+  EXPECT_EQ(writer.ShowOptions(&owner), 0);
+  // Cancel keeps what the dialog read.
+  EXPECT_EQ(writer.options().multi_rate, 1);
+  EXPECT_EQ(writer.options().targets, (std::array<std::uint8_t, rm::kTargetCount>{0, 1, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(writer.options().audio_content, 0);
+  EXPECT_EQ(writer.options().video_quality, 3);
+
+  AnswerNextDialog([&box](QDialog& dialog) {
+    EXPECT_TRUE(dialog.findChild<QRadioButton*>(QStringLiteral("multi_rate"))->isChecked());
+    EXPECT_TRUE(box(dialog, rm::k56K)->isChecked() && box(dialog, rm::k384K)->isChecked());
+    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("audio_format"))->currentText(), QStringLiteral("Voice"));
+    dialog.findChild<QRadioButton*>(QStringLiteral("single_rate"))->click();
+    EXPECT_TRUE(box(dialog, rm::k56K)->isChecked());
+    EXPECT_FALSE(box(dialog, rm::k384K)->isChecked());
+    dialog.accept();
+  });
+  EXPECT_EQ(writer.ShowOptions(&owner), 1);
+  EXPECT_EQ(writer.options().targets, (std::array<std::uint8_t, rm::kTargetCount>{0, 1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(writer.ShowOptions(nullptr), 1);
 }
 
 }  // namespace

@@ -224,6 +224,46 @@ TEST_F(RecordedMake, EveryFrameCarriesItsPictureThenItsSound) {
   EXPECT_TRUE(fs::exists(env.Path("a.rec")));
 }
 
+// The output information of the settings describes the made file when tags are written, and each make
+// replaces what the previous make told the writer.
+TEST_F(RecordedMake, TheMadeFileIsDescribedFromTheOutputInformation) {
+  auto root = SmallRoot();
+  root->SetName("holiday.tap");
+  GlobalSettings& settings = env.Settings();
+  settings.FindItem(pref::kAuthor)->text = "An Author";
+  settings.FindItem(pref::kCopyright)->text = "(c) 2026 An Author";
+  settings.FindItem(pref::kComments)->text = "";
+  settings.SetValue(pref::kWriteTags, 1);
+  const MakeDescription described = DescriptionFromSettings(*root);
+  EXPECT_EQ(described.title, "holiday");
+  EXPECT_EQ(described.author, "An Author");
+  EXPECT_EQ(described.copyright, "(c) 2026 An Author");
+  EXPECT_EQ(described.comment, "");
+
+  recorder.Reset(true, true);
+  MakeRequest request = Request(env.Path("d.rec"), 0, 500, 10, true, false);
+  request.description = described;
+  ASSERT_TRUE(RunMake(*root, recorder.Writer(), request).made);
+  const OutputWriter& writer = recorder.Writer();
+  const char* text = nullptr;
+  ASSERT_TRUE(writer.GetTitle(text));
+  EXPECT_STREQ(text, "holiday");
+  ASSERT_TRUE(writer.GetAuthor(text));
+  EXPECT_STREQ(text, "An Author");
+  ASSERT_TRUE(writer.GetCopyright(text));
+  EXPECT_STREQ(text, "(c) 2026 An Author");
+  EXPECT_FALSE(writer.GetComment(text)) << "an empty comment leaves the writer's own";
+
+  settings.SetValue(pref::kWriteTags, 0);
+  request.description = DescriptionFromSettings(*root);
+  EXPECT_EQ(request.description.title, "");
+  EXPECT_EQ(request.description.author, "");
+  ASSERT_TRUE(RunMake(*root, recorder.Writer(), request).made);
+  EXPECT_FALSE(writer.GetTitle(text));
+  EXPECT_FALSE(writer.GetAuthor(text));
+  EXPECT_FALSE(writer.GetCopyright(text));
+}
+
 // A span of frames is exactly that part of the whole make's calls; a span outside the make makes nothing.
 TEST_F(RecordedMake, AFrameSpanGivesItsFramesAsTheWholeMakeGivesThem) {
   auto root = SmallRoot();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "build_engine.h"
+#include "encode_queue.h"
 #include "rm_encoder.h"
 
 namespace corvex::rm {
@@ -70,6 +71,7 @@ struct EngineState {
   std::vector<bool> audiences = std::vector<bool>(kAudienceCount, false);
   std::map<std::string, std::vector<std::uint8_t>> properties;
   RmEncoder encoder;
+  EncodeQueue queue;
   bool encoding = false;
   std::string last_error;
 };
@@ -206,10 +208,11 @@ class PinObject final : public Object<InputPin> {
     if (Failed(sample->QueryInterface(kIidSampleData, &found))) return kInvalidArgument;
     auto* ours = static_cast<SampleObject*>(found);
     bool ok = false;
-    if (kind_ == PinKind::kAudio) ok = state_->encoder.WriteAudio(ours->data(), ours->size(), ours->time_ms());
-    if (kind_ == PinKind::kVideo) ok = state_->encoder.WriteVideo(ours->data(), ours->size(), ours->time_ms());
+    if (kind_ == PinKind::kAudio || kind_ == PinKind::kVideo) {
+      ok =
+          state_->queue.Push(kind_ == PinKind::kVideo, ours->data(), ours->size(), ours->time_ms(), state_->last_error);
+    }
     ours->Release();
-    if (!ok) state_->last_error = state_->encoder.error();
     return ok ? kOk : kFail;
   }
 
@@ -371,6 +374,7 @@ class EngineObject final : public Object<BuildEngine, ClassFactory, PropertyStor
       state.last_error = error;
       return kFail;
     }
+    state.queue.Start(state.encoder);
     state.encoding = true;
     return kOk;
   }
@@ -378,6 +382,12 @@ class EngineObject final : public Object<BuildEngine, ClassFactory, PropertyStor
     EngineState& state = *state_;
     if (!state.encoding) return kUnexpected;
     state.encoding = false;
+    std::string error;
+    if (!state.queue.Finish(error)) {
+      state.encoder.Abandon();
+      state.last_error = error;
+      return kFail;
+    }
     if (!state.encoder.Close()) {
       state.last_error = state.encoder.error();
       return kFail;
@@ -417,6 +427,7 @@ class EngineObject final : public Object<BuildEngine, ClassFactory, PropertyStor
 
  protected:
   ~EngineObject() override {
+    state_->queue.Drop();
     if (state_->encoding) state_->encoder.Abandon();
     for (PinObject* pin : pins_) pin->Release();
   }

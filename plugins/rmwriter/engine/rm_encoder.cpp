@@ -25,6 +25,9 @@ namespace corvex::rm {
 namespace {
 
 constexpr AVRational kMilliseconds{1, 1000};
+/// The encoders' own lines (rate-control warnings for small audiences, errors the engine reports through its
+/// results anyway) are moved below the levels that FFmpeg prints by default: a make prints nothing of them.
+constexpr int kEncoderLogOffset = AV_LOG_DEBUG - AV_LOG_ERROR;
 /// What RealVideo 2.0 takes: whole blocks of 4 × 4 pixels.
 constexpr int kCodecBlock = 4;
 /// A RealMedia data packet holds at most this many bytes of one frame.
@@ -162,6 +165,7 @@ bool RmEncoder::Open(const EncoderSetup& setup, std::string& error) {
   created_file_ = !std::filesystem::exists(setup.path, ec);
   const int opened = avio_open(&format_->pb, url.c_str(), AVIO_FLAG_WRITE);
   if (opened < 0) return fail("cannot create " + setup.path + ": " + AvError(opened));
+  file_opened_ = true;
   const int header = avformat_write_header(format_, nullptr);
   if (header < 0) return fail("cannot write the file's header: " + AvError(header));
   header_written_ = true;
@@ -183,6 +187,7 @@ bool RmEncoder::OpenVideo() {
   // Small audiences cannot carry AC-3 and pictures within their rate; the pictures keep a usable minimum.
   const int bit_rate = std::max(total - audio, total / 2);
 
+  video_->log_level_offset = kEncoderLogOffset;
   video_->codec_type = AVMEDIA_TYPE_VIDEO;
   video_->width = coded_width_;
   video_->height = coded_height_;
@@ -220,7 +225,7 @@ bool RmEncoder::OpenVideo() {
   const int width = std::min(setup_.width, coded_width_);
   const int height = std::min(setup_.height, coded_height_);
   scaler_ = sws_getContext(width, height, setup_.four_byte_pixels ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, width, height,
-                           AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+                           AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
   if (!scaler_) return Fail("the picture converter did not open");
   return true;
 }
@@ -230,6 +235,7 @@ bool RmEncoder::OpenAudio() {
   if (!codec) return Fail("this FFmpeg has no AC-3 encoder");
   audio_ = avcodec_alloc_context3(codec);
   if (!audio_) return Fail("out of memory");
+  audio_->log_level_offset = kEncoderLogOffset;
   audio_->codec_type = AVMEDIA_TYPE_AUDIO;
   audio_->sample_fmt = AV_SAMPLE_FMT_FLTP;
   audio_->sample_rate = 44100;
@@ -398,14 +404,16 @@ bool RmEncoder::Close() {
     return false;
   }
   Release();
+  file_opened_ = false;
   return true;
 }
 
 void RmEncoder::Abandon() {
-  const bool had_file = format_ && format_->pb && created_file_;
+  const bool remove = file_opened_ && created_file_;
   if (format_ && format_->pb) avio_closep(&format_->pb);
   Release();
-  if (had_file) {
+  file_opened_ = false;
+  if (remove) {
     std::error_code ec;
     std::filesystem::remove(setup_.path, ec);
   }

@@ -104,6 +104,7 @@ class RmEncoder {
   AVPacket* packet_ = nullptr;
   bool header_written_ = false;
   bool created_file_ = false;
+  bool file_opened_ = false;
   bool failed_ = false;
   bool have_first_time_ = false;
   std::uint32_t first_time_ms_ = 0;
