@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/string_table.h"
+#include "export/corvex_export.h"
 #include "model/project_file.h"
 
 namespace corvex {
@@ -35,7 +36,7 @@ bool OpenProject(Clip& root, const std::string& path);
 /// in it, in any case), then OpenProject on the root clip, which says why a project cannot be read.
 bool OpenCommandLineProjectSayingWhy(Element* root, const std::string& path);
 
-/// The address offered when a project is opened from the web.
-inline constexpr const char* kMakerAddress = "http://www.pellamy.works/";
+/// The address offered when a project is opened from the web: the maker's site, as writers name it too.
+inline constexpr const char* kMakerAddress = maker::kWebSite;
 
 }  // namespace corvex

@@ -576,6 +576,55 @@ TEST_F(RealEngine, MakesARealMediaFileWithTheClipsFlags) {
   EXPECT_NE(text.find("made with Corvex by "), std::string::npos);
 }
 
+// The file's header carries the bit rate the engine chose: the fastest ticked audience's rate, shared
+// between pictures and AC-3 sound by the kind of sound (AC-3 needs at least 32 kbit/s for stereo).
+TEST_F(RealEngine, TheBitRateFollowsTheFastestTickedAudience) {
+  struct Case {
+    std::array<std::uint8_t, kTargetCount> targets;
+    std::int32_t audio_content;
+    bool video, audio;
+    std::uint32_t bits_per_second;
+  };
+  const Case cases[] = {
+      {Targets({k56K}), 2, true, true, 17000 + 32000},           // 34K: the pictures keep half
+      {Targets({k28K, k512K}), 2, true, true, 322000 + 128000},  // 450K, 35 % for music
+      {Targets({k512K}), 0, true, true, 338000 + 112000},        // 25 % for a voice
+      {Targets({k512K}), 3, true, true, 258000 + 192000},        // 45 % for stereo music
+      {Targets({kCorporateLan}), 2, true, false, 150000},        // pictures alone
+      {Targets({kCorporateLan}), 2, false, true, 128000},        // sound alone: the best AC-3 rate
+      {Targets({k28K}), 2, false, true, 32000},                  // within the audience
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir_ + "/rate.rm";
+    auto writer = std::make_unique<RealMediaWriter>(kRealEngine.c_str());
+    writer->SetFileName(path.c_str());
+    writer->SetVideoOn(c.video);
+    writer->SetWidth(160);
+    writer->SetHeight(120);
+    writer->SetFramesPerSecond(10);
+    writer->SetAudioOn(c.audio);
+    writer->options().multi_rate = 1;
+    writer->options().targets = c.targets;
+    writer->options().audio_content = c.audio_content;
+    ASSERT_EQ(writer->Open(nullptr), 1);
+    std::vector<std::uint8_t> pixels(160 * 120 * 4, 90);
+    std::vector<std::int16_t> sound(2 * 4410, 0);
+    const ExportFrame frame{160, 120, 160, pixels.data()};
+    for (int i = 0; i < 3; ++i) {
+      if (c.video) ASSERT_EQ(writer->WriteVideoFrame(i * 100, &frame), 1);
+      if (c.audio) ASSERT_EQ(writer->WriteAudioBlock(i * 100, sound.data(), 4410 * 4), 1);
+    }
+    ASSERT_EQ(writer->Close(), 1);
+    const std::vector<std::uint8_t> file = Read(path);
+    ASSERT_GT(file.size(), 40u);
+    const auto u32 = [&file](std::size_t at) {
+      return static_cast<std::uint32_t>(file[at] << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3]);
+    };
+    EXPECT_EQ(u32(32), c.bits_per_second) << "audience " << int(c.targets[k512K]) << " content " << c.audio_content;
+    fs::remove(path);
+  }
+}
+
 TEST_F(RealEngine, APictureTooLargeForAPacketFailsAndLeavesNoFile) {
   // Noise at the sharpest quality cannot be encoded into the 64 KB a RealMedia packet holds.
   const std::string path = dir_ + "/noise.rm";
