@@ -130,6 +130,41 @@ class Clip : public TimedObject {
   /// Sets the frames per second of the id (10 for an unknown id); returns 0x80 through ProcessResult.
   int SetFrameRate(StringId id);
 
+  // Editing the arrangement (a container's operations on its sub-clips).
+  /// A copy of `clip` made through the project file's records, with this container as its parent but not
+  /// yet among its sub-clips; nullptr when the copy could not be written or read back.
+  std::unique_ptr<Clip> Duplicate(Clip& clip);
+  /// "Duplicate": a copy of `clip` on its lane, which moves down with every lane below it; returns 0x80,
+  /// or 0 when no copy could be made or the container is full.
+  int DuplicateClip(Clip& clip);
+  /// "Split at Current Time": `clip` ends at the grid-snapped current time and a copy plays the rest, so
+  /// the two play what the one played. 0x80, or 0 when the time is not inside the clip or no copy was made.
+  int SplitAtCurrentTime(Clip& clip);
+  /// Asks whether to delete the selected clips and deletes them on Yes; the lanes are then compacted.
+  /// 0x80 with what the compaction returned, or 0 when nothing was deleted.
+  int DeleteSelection();
+  /// Lanes in use: the highest lane of a sub-clip plus one (0 without sub-clips).
+  int LaneCount() const;
+  /// Moves every sub-clip on lane `lane` or below one lane down.
+  void InsertLane(int lane);
+  /// Lifts clips into the lane above while nothing there overlaps them, until nothing moves; 0x10 when a
+  /// clip moved, 0 otherwise.
+  int CompactLanes();
+  /// Whether "Up", "Down", "Top" or "Bottom" (`command`) is offered for `clip`.
+  bool OffersLaneMove(const Clip& clip, StringId command) const;
+  /// Runs one of those lane commands on `clip`, then compacts; 0x10, or 0 when it is not offered.
+  int MoveToLane(Clip& clip, StringId command);
+  /// Whether `clip` can be the audio master: it has sound and no picture.
+  static bool OffersAudioMaster(const Clip& clip);
+  /// The offset menu's commands offered now: "Reset" (the offset is not 0) and "Set To Current Time"
+  /// (the current time lies inside the clip's source).
+  bool OffersOffsetCommand(StringId command) const;
+  /// Runs an offset command; 0x10 when it was offered.
+  int RunOffsetCommand(StringId command);
+  /// "Work with opacities" (picture chain) or "volumes" (sound chain): here and in every clip below, the
+  /// last effect that shapes opacity or volume becomes current and its chain is shown. Returns 0x80.
+  int WorkWithShapingEffects(bool video);
+
   // What the renderers and the page read.
   bool IsContainer() const { return container_; }
   bool IsRoot() const { return is_root_; }
