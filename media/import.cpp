@@ -92,7 +92,11 @@ bool ImportMedia(Clip& clip, const std::string& path, std::string* reason) {
   clip.SetMediaPath(path);
   if (clip.Picture()) {
     clip.DeclareClipVariables(moving);
+    clip.RectEditor(0).Bind(&clip, kVarSourceLeft, kVarSourceTop, kVarSourceRight, kVarSourceBottom);
     if (moving) clip.ResetTimeMapper();
+  } else {
+    // A clip without a picture has no rectangle to edit.
+    clip.RectEditor(0).Bind(nullptr, 0, 0, 0, 0);
   }
   // A clip with sound is marked so in its record; its blocks of sound are kept by the mixer.
   clip.Record().import_marker = clip.HasSound() ? 10000 : 0;

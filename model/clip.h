@@ -18,6 +18,7 @@
 #include "model/clip_view.h"
 #include "model/effect_chain.h"
 #include "model/media_parts.h"
+#include "model/rectangle_editor.h"
 #include "model/timed_object.h"
 #include "platform/surface.h"
 #include "platform/worker.h"
@@ -30,6 +31,8 @@ inline constexpr int kMaxSubClips = 512;
 inline constexpr int kFrameOutput = 0;
 inline constexpr int kFramePreview = 1;
 inline constexpr int kFrameBufferCount = 2;
+/// The rectangle editors every clip embeds; import binds the first to the source edges.
+inline constexpr int kRectangleEditorCount = 2;
 /// Deepest nesting of sub-arrangements a project file may hold.
 inline constexpr int kMaxNesting = 64;
 
@@ -250,6 +253,10 @@ class Clip : public TimedObject {
   /// "Pre Effect Opacity".
   void DeclareClipVariables(bool mapper);
 
+  /// One of the clip's rectangle editors (0 or 1); import binds the first to the source edges 45–48.
+  RectangleEditor& RectEditor(int i) { return rect_editors_[static_cast<std::size_t>(i)]; }
+  const RectangleEditor& RectEditor(int i) const { return rect_editors_[static_cast<std::size_t>(i)]; }
+
   // The worker and holding it.
   Worker* GetWorker() const { return worker_.get(); }
   /// Waits until the root's worker is idle (polling every 10 ms).
@@ -331,6 +338,7 @@ class Clip : public TimedObject {
   std::atomic<RendererState*> rendering_{nullptr};
   bool read_failed_ = false;
   LoadLimit load_limit_ = LoadLimit::kNone;
+  std::array<RectangleEditor, kRectangleEditorCount> rect_editors_;
 
   // Root clip only.
   bool is_root_ = false;

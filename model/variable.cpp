@@ -334,6 +334,13 @@ bool VariableSet::SetKey(std::string_view key, std::int32_t t, double value) {
   return var->SetKey(t, value);
 }
 
+bool VariableSet::SetCurrentVariable(StringId id) {
+  const Variable* var = ById(id);
+  if (!var || IsHiddenKind(var->Kind())) return false;
+  current_ = id;
+  return true;
+}
+
 double VariableSet::ValueAt(StringId id, std::int32_t t) const {
   const Variable* var = ById(id);
   return var ? var->ValueAt(t) : 0.0;

@@ -170,6 +170,9 @@ class VariableSet {
   void SetCurrentTime(std::int32_t t) { current_time_ = t; }
   bool Edited() const { return edited_; }
   StringId CurrentVariable() const { return current_; }
+  /// Makes `id` the current variable; false (nothing changes) for an unknown id or a hidden kind, which is
+  /// never selected.
+  bool SetCurrentVariable(StringId id);
 
   /// Writes the set record and every variable record; false on the first failed write.
   bool Save(std::FILE* file) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "app/ids.h"
@@ -54,6 +55,13 @@ TEST(Import, TheFirstReaderThatAcceptsTheFileDecidesTheKindOfClip) {
     if (c.picture) {
       EXPECT_EQ(clip.FrameRect(), (Rect{0, 0, 32, 24}));
     }
+    // The first rectangle editor edits the source rectangle of a clip with a picture; the second is free.
+    EXPECT_EQ(clip.RectEditor(0).Owner(), c.picture ? &clip : nullptr);
+    if (c.picture) {
+      EXPECT_EQ(clip.RectEditor(0).EdgeIds(),
+                (std::array<StringId, 4>{kVarSourceLeft, kVarSourceTop, kVarSourceRight, kVarSourceBottom}));
+    }
+    EXPECT_FALSE(clip.RectEditor(1).IsBound());
   }
   // Bytes no reader takes, whatever their name says.
   const std::string junk = test::WriteBytes(env.Path("junk.avi"), test::Bytes(4096, 0x5A));
@@ -61,6 +69,35 @@ TEST(Import, TheFirstReaderThatAcceptsTheFileDecidesTheKindOfClip) {
   std::string reason;
   EXPECT_FALSE(ImportMedia(clip, junk, &reason));
   EXPECT_NE(reason.find("junk.avi"), std::string::npos);
+}
+
+TEST(Import, TheRectangleCommandsRunOnTheSourceRectangleOfAnImportedPicture) {
+  test::TestEnv env;
+  RectClipboard() = RectangleClipboard{};
+  const std::string still = Ffmpeg(env, "wide.png", "-f lavfi -i testsrc=size=64x16 -frames:v 1");
+  Clip clip;
+  ASSERT_TRUE(ImportMedia(clip, still));
+  clip.SetCurrentTime(500);
+  // 0.25 × 1 of 64 × 16 pixels is 16 × 16: a square. Pasting its ratio into the whole picture and centring
+  // it keeps the middle quarter.
+  ASSERT_TRUE(clip.Variables().SetKey(kVarSourceRight, 500, 0.25));
+  ASSERT_TRUE(RunRectangleCommand(clip, rect::kCopy));
+  EXPECT_DOUBLE_EQ(RectClipboard().ratio, 1.0);
+  ASSERT_TRUE(RunRectangleCommand(clip, rect::kReset));
+  ASSERT_TRUE(RunRectangleCommand(clip, rect::kPasteAspectRatio));
+  EXPECT_DOUBLE_EQ(clip.GetValue(kVarSourceLeft), 0.375);
+  EXPECT_DOUBLE_EQ(clip.GetValue(kVarSourceRight), 0.625);
+  EXPECT_DOUBLE_EQ(clip.GetValue(kVarSourceTop), 0.0);
+  EXPECT_DOUBLE_EQ(clip.GetValue(kVarSourceBottom), 1.0);
+  EXPECT_TRUE(clip.HasKeyAt(kVarSourceBottom));
+  EXPECT_FALSE(clip.Variables().ById(kVarDestLeft)->KeyCount() > 0);  // the destination is untouched
+  RectClipboard() = RectangleClipboard{};
+
+  // A sound has no rectangle to edit.
+  const std::string tone = Ffmpeg(env, "tone.wav", "-f lavfi -i sine -t 1 -c:a pcm_s16le");
+  Clip sound;
+  ASSERT_TRUE(ImportMedia(sound, tone));
+  EXPECT_FALSE(RunRectangleCommand(sound, rect::kReset));
 }
 
 TEST(Import, AMissingFileMayBeLocatedForThisRunOnly) {

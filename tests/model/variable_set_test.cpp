@@ -81,6 +81,17 @@ TEST_F(VariableSetTest, CurrentVariableFollowsVisibleDeclarationsAndKeying) {
   EXPECT_EQ(set.CurrentVariable(), 422);
   EXPECT_FALSE(set.SetKey(999, 0, 0));
   EXPECT_EQ(set.CurrentVariable(), 422);
+  // Selecting: a visible variable only.
+  struct Selection {
+    StringId id;
+    bool taken;
+    StringId current;
+  };
+  for (const Selection c : {Selection{45, true, 45}, Selection{388, false, 45}, Selection{422, false, 45},
+                            Selection{999, false, 45}, Selection{46, false, 45}}) {
+    EXPECT_EQ(set.SetCurrentVariable(c.id), c.taken) << c.id;
+    EXPECT_EQ(set.CurrentVariable(), c.current) << c.id;
+  }
   set.RemoveAll();
   EXPECT_EQ(set.Count(), 0);
   EXPECT_EQ(set.CurrentVariable(), 0);
