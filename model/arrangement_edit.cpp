@@ -7,13 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "app/global_settings.h"
 #include "app/ids.h"
 #include "app/message_box.h"
 #include "app/result_flags.h"
-#include "app/global_settings.h"
 #include "app/string_table.h"
 #include "app/time_math.h"
 #include "model/clip.h"
+#include "platform/messages.h"
 
 namespace corvex {
 
@@ -31,6 +32,13 @@ void SayDone(Clip& container) {
 }
 
 }  // namespace
+
+void Clip::SelectClip(Clip* clip, WParam keys) {
+  // Emptying the selection makes the first clip current and selected; a plain click must leave the clicked
+  // clip alone selected, or a following Delete would take the first clip with it.
+  if ((keys & MK_CONTROL) == 0 && clip) selection_count_ = 0;
+  SetCurrentClip(clip);
+}
 
 std::unique_ptr<Clip> Clip::Duplicate(Clip& clip) {
   // The copy goes through the same records as the project file, held in memory: no file is shared with

@@ -134,6 +134,9 @@ class Clip : public TimedObject {
   int SetFrameRate(StringId id);
 
   // Editing the arrangement (a container's operations on its sub-clips).
+  /// A click on a clip: with the Control key (MK_CONTROL in `keys`) it joins the selection and becomes
+  /// current; without, it becomes the only selected clip.
+  void SelectClip(Clip* clip, WParam keys);
   /// A copy of `clip` made through the project file's records, with this container as its parent but not
   /// yet among its sub-clips; nullptr when the copy could not be written or read back.
   std::unique_ptr<Clip> Duplicate(Clip& clip);

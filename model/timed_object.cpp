@@ -28,9 +28,13 @@ int TimedObject::GetVariableParts(StringId id, double* value, double* minimum, d
   return 1;
 }
 
-double TimedObject::GetValueAt(std::int32_t t, StringId id) const { return variables_.ValueAt(id, t); }
+double TimedObject::GetValueAt(std::int32_t t, StringId id) const {
+  return variables_.ValueAt(id, t);
+}
 
-double TimedObject::GetValue(StringId id) const { return variables_.ValueAt(id, current_time_); }
+double TimedObject::GetValue(StringId id) const {
+  return variables_.ValueAt(id, current_time_);
+}
 
 bool TimedObject::HasKeyAt(StringId id) const {
   const Variable* v = variables_.ById(id);
@@ -85,10 +89,8 @@ int TimedObject::RunVariableCommand(StringId id, VariableCommand command) {
     case VariableCommand::kMaximum:
       return variables_.SetKey(id, current_time_, v->Maximum()) ? ProcessResult(kResultChanged) : 0;
     case VariableCommand::kDelete: return DeleteKey(id);
-    case VariableCommand::kDeletePrevious:
-      return v->HasKeyAt(current_time_) ? DeletePreviousKeys(id) : 0;
-    case VariableCommand::kDeleteFollowing:
-      return v->HasKeyAt(current_time_) ? DeleteFollowingKeys(id) : 0;
+    case VariableCommand::kDeletePrevious: return v->HasKeyAt(current_time_) ? DeletePreviousKeys(id) : 0;
+    case VariableCommand::kDeleteFollowing: return v->HasKeyAt(current_time_) ? DeleteFollowingKeys(id) : 0;
     case VariableCommand::kUseValueStartToEnd:
       v->UseValueStartToEnd(current_time_);
       return ProcessResult(kResultChanged);
