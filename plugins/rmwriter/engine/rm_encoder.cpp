@@ -17,7 +17,6 @@ extern "C" {
 #include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 namespace corvex::rm {
@@ -84,7 +83,46 @@ void PadPlane(std::uint8_t* plane, int pitch, int width, int height, int full_wi
   }
 }
 
+/// Studio-range BT.601 luma of one blue, green, red pixel, in 8-bit fixed point.
+inline std::uint8_t Luma(const std::uint8_t* p) {
+  return static_cast<std::uint8_t>(((66 * p[2] + 129 * p[1] + 25 * p[0] + 128) >> 8) + 16);
+}
+
 }  // namespace
+
+void BgrToYuv420(const std::uint8_t* top_row, std::ptrdiff_t pitch, int pixel_bytes, int width, int height,
+                 std::uint8_t* const planes[3], const int plane_pitch[3]) {
+  // Each 2 × 2 block gives four luma samples and one chroma pair from the block's sums; a last odd column
+  // or row stands in for its missing neighbour.
+  const std::ptrdiff_t step = pixel_bytes;
+  for (int y = 0; y < height; y += 2) {
+    const std::uint8_t* row0 = top_row + y * pitch;
+    const bool pair = y + 1 < height;
+    const std::uint8_t* row1 = pair ? row0 + pitch : row0;
+    std::uint8_t* luma0 = planes[0] + static_cast<std::ptrdiff_t>(y) * plane_pitch[0];
+    std::uint8_t* luma1 = luma0 + plane_pitch[0];
+    std::uint8_t* u = planes[1] + static_cast<std::ptrdiff_t>(y / 2) * plane_pitch[1];
+    std::uint8_t* v = planes[2] + static_cast<std::ptrdiff_t>(y / 2) * plane_pitch[2];
+    for (int x = 0; x < width; x += 2) {
+      const std::uint8_t* a = row0 + x * step;
+      const std::uint8_t* c = row1 + x * step;
+      const bool two = x + 1 < width;
+      const std::uint8_t* b = two ? a + step : a;
+      const std::uint8_t* d = two ? c + step : c;
+      luma0[x] = Luma(a);
+      if (two) luma0[x + 1] = Luma(b);
+      if (pair) {
+        luma1[x] = Luma(c);
+        if (two) luma1[x + 1] = Luma(d);
+      }
+      const int blue = a[0] + b[0] + c[0] + d[0];
+      const int green = a[1] + b[1] + c[1] + d[1];
+      const int red = a[2] + b[2] + c[2] + d[2];
+      u[x / 2] = static_cast<std::uint8_t>(((-38 * red - 74 * green + 112 * blue + 512) >> 10) + 128);
+      v[x / 2] = static_cast<std::uint8_t>(((112 * red - 94 * green - 18 * blue + 512) >> 10) + 128);
+    }
+  }
+}
 
 int AudienceBitRate(int audience) {
   return kAudienceRate[static_cast<std::size_t>(ClampIndex(audience, static_cast<int>(kAudienceRate.size()), 1))];
@@ -220,13 +258,6 @@ bool RmEncoder::OpenVideo() {
   picture_->width = coded_width_;
   picture_->height = coded_height_;
   if (av_frame_get_buffer(picture_, 0) < 0) return Fail("out of memory");
-  // The pictures are converted at their own size (or the cropped size) into the top left of the coded
-  // picture; padding, when needed, repeats the edges after that.
-  const int width = std::min(setup_.width, coded_width_);
-  const int height = std::min(setup_.height, coded_height_);
-  scaler_ = sws_getContext(width, height, setup_.four_byte_pixels ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, width, height,
-                           AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
-  if (!scaler_) return Fail("the picture converter did not open");
   return true;
 }
 
@@ -297,10 +328,10 @@ bool RmEncoder::WriteVideo(const std::uint8_t* data, std::size_t size, std::uint
   const std::uint8_t* top =
       setup_.rows_top_down ? data : data + row_bytes * static_cast<std::size_t>(setup_.height - 1);
   const int pitch = setup_.rows_top_down ? static_cast<int>(row_bytes) : -static_cast<int>(row_bytes);
-  const std::uint8_t* const source[1] = {top};
-  const int source_pitch[1] = {pitch};
-  sws_scale(scaler_, source, source_pitch, 0, used_height, picture_->data, picture_->linesize);
+  // The picture is converted at its own size (or the cropped size) into the top left of the coded
+  // picture; padding, when needed, repeats the edges after that.
   const int used_width = std::min(setup_.width, coded_width_);
+  BgrToYuv420(top, pitch, static_cast<int>(pixel_bytes), used_width, used_height, picture_->data, picture_->linesize);
   if (used_width < coded_width_ || used_height < coded_height_) {
     PadPlane(picture_->data[0], picture_->linesize[0], used_width, used_height, coded_width_, coded_height_);
     for (int plane = 1; plane < 3; ++plane) {
@@ -424,8 +455,6 @@ void RmEncoder::Release() {
   avcodec_free_context(&audio_);
   av_frame_free(&picture_);
   av_frame_free(&sound_);
-  sws_freeContext(scaler_);
-  scaler_ = nullptr;
   swr_free(&resampler_);
   if (fifo_) av_audio_fifo_free(fifo_);
   fifo_ = nullptr;

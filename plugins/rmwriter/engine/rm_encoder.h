@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,7 +15,6 @@ struct AVFrame;
 struct AVPacket;
 struct AVStream;
 struct SwrContext;
-struct SwsContext;
 
 namespace corvex::rm {
 
@@ -60,6 +60,11 @@ struct EncoderSetup {
 int AudienceBitRate(int audience);
 /// The AC-3 bit rate of the sound for an audience and a kind of sound, with or without pictures beside it.
 int AudioBitRate(int audience, int audio_content, bool with_video);
+/// Converts `width` × `height` blue-green-red pixels of `pixel_bytes` bytes (3, or 4 with a byte that is
+/// skipped), rows `pitch` bytes apart from `top_row` (negative for bottom-up pictures), into studio-range
+/// 4:2:0 planes.
+void BgrToYuv420(const std::uint8_t* top_row, std::ptrdiff_t pitch, int pixel_bytes, int width, int height,
+                 std::uint8_t* const planes[3], const int plane_pitch[3]);
 /// The size the RealVideo encoder is given for pictures of `size` pixels: a multiple of 4.
 int CodecSize(int size, bool crop);
 
@@ -113,7 +118,6 @@ class RmEncoder {
   AVCodecContext* video_ = nullptr;
   AVStream* video_stream_ = nullptr;
   AVFrame* picture_ = nullptr;
-  SwsContext* scaler_ = nullptr;
   int coded_width_ = 0;
   int coded_height_ = 0;
   std::int64_t last_video_pts_ = -1;
