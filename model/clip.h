@@ -214,6 +214,11 @@ class Clip : public TimedObject {
   /// Declares the rectangle groups, the clip variables heading, the time mapper when `mapper` is set and
   /// "Pre Effect Opacity".
   void DeclareClipVariables(bool mapper);
+  /// The envelope (Part 3.2): one more variable, outside the variable set, from 0 to 1, with keys in the clip's
+  /// local time, which the commands of model/envelope.h shape. Apply commits it and Undo reverts it with the
+  /// set; the project file does not hold it.
+  Variable& Envelope() { return envelope_; }
+  const Variable& Envelope() const { return envelope_; }
 
   // The worker and holding it.
   Worker* GetWorker() const { return worker_.get(); }
@@ -280,6 +285,7 @@ class Clip : public TimedObject {
   std::array<Clip*, kMaxSubClips> selection_{};
   EffectChain audio_effects_;
   EffectChain video_effects_;
+  Variable envelope_{kEnvelopeDecl};
   std::atomic<int> busy_bits_{0};
   std::atomic<int> stop_flag_{0};
   std::atomic<Clip*> clip_to_preview_{nullptr};
