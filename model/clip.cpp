@@ -53,6 +53,8 @@ Clip::Clip() {
   if (ClipViews()) view_ = ClipViews()(*this);
   SetRange(0, 10000);
   Reset();
+  // A fresh envelope holds 0 where it has no keys; only a later Reset ("New Project") makes that 0.5.
+  envelope_.SetBounds(kEnvelopeDecl.minimum, kEnvelopeDecl.maximum, kEnvelopeDecl.value);
 }
 
 void Clip::InitContainer(SurfaceManager* surfaces, Application* application) {
@@ -394,6 +396,7 @@ void Clip::ForEachEffect(const std::function<void(TimedObject&)>& f) const {
 int Clip::Apply() {
   backup_ = record_;
   TimedObject::Apply();
+  envelope_.Commit();
   for (int i = 0; i < sub_count_; ++i) SubClip(i)->Apply();
   ForEachEffect([](TimedObject& e) { e.Apply(); });
   FitToContents();
@@ -409,6 +412,7 @@ int Clip::Undo() {
     record_.offset = offset_;
   }
   TimedObject::Undo();
+  envelope_.Revert();
   for (int i = 0; i < sub_count_; ++i) SubClip(i)->Undo();
   ForEachEffect([](TimedObject& e) { e.Undo(); });
   FitToContents();
@@ -470,6 +474,9 @@ int Clip::Reset() {
   effect_panel_ = 0;
   ClearSelection();
   grid_.AttachTo(this, surface_manager_, application_);
+  envelope_.ClearKeys();
+  envelope_.Commit();
+  envelope_.SetBounds(kEnvelopeDecl.minimum, kEnvelopeDecl.maximum, kEnvelopeResetDefault);
   variables_.SetCurrentTime(0);
   Release();
   return 1;

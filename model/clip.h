@@ -255,6 +255,11 @@ class Clip : public TimedObject {
   /// Declares the rectangle groups, the clip variables heading, the time mapper when `mapper` is set and
   /// "Pre Effect Opacity".
   void DeclareClipVariables(bool mapper);
+  /// The envelope (Part 3.2): one more variable, outside the variable set, from 0 to 1, with keys in the clip's
+  /// local time, which the commands of model/envelope.h shape. Apply commits it and Undo reverts it with the
+  /// set; the project file does not hold it.
+  Variable& Envelope() { return envelope_; }
+  const Variable& Envelope() const { return envelope_; }
 
   /// One of the clip's rectangle editors (0 or 1); import binds the first to the source edges 45–48.
   RectangleEditor& RectEditor(int i) { return rect_editors_[static_cast<std::size_t>(i)]; }
@@ -325,6 +330,7 @@ class Clip : public TimedObject {
   std::array<Clip*, kMaxSubClips> selection_{};
   EffectChain audio_effects_;
   EffectChain video_effects_;
+  Variable envelope_{kEnvelopeDecl};
   std::atomic<int> busy_bits_{0};
   std::atomic<int> stop_flag_{0};
   std::atomic<Clip*> clip_to_preview_{nullptr};

@@ -114,6 +114,12 @@ void Variable::SetLook(std::int32_t colour1, std::int32_t colour2, std::int32_t 
   kind_ = kind;
 }
 
+void Variable::SetBounds(double minimum, double maximum, double value) {
+  minimum_ = minimum;
+  maximum_ = maximum;
+  default_ = value;
+}
+
 int Variable::Lookup(std::int32_t t, bool* exact) const {
   // upper_bound finds the first key after t; the one before it is the last key at or before t.
   const auto after = std::upper_bound(keys_.begin(), keys_.end(), t, LaterThan);
@@ -174,6 +180,20 @@ bool Variable::SetKey(std::int32_t t, double value) {
   }
   pending_ = true;
   return true;
+}
+
+void Variable::ChangeKeyValue(int index, double value, bool recorded) {
+  if (index < 0 || index >= KeyCount()) return;
+  KeyFrame& key = keys_[static_cast<std::size_t>(index)];
+  if (recorded) {
+    // As SetKey on an existing key: only the first change after a commit remembers the value to go back to.
+    if (key.state == 0) {
+      key.committed = key.value;
+      key.state = 1;
+    }
+    pending_ = true;
+  }
+  key.value = value;
 }
 
 bool Variable::HasKeyAt(std::int32_t t) const {

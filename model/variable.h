@@ -70,6 +70,8 @@ class Variable {
   std::int32_t Colour1() const { return colour1_; }
   std::int32_t Colour2() const { return colour2_; }
   void SetLook(std::int32_t colour1, std::int32_t colour2, std::int32_t kind);
+  /// New bounds and default; the keys stay as they are.
+  void SetBounds(double minimum, double maximum, double value);
   bool Pending() const { return pending_; }
 
   int KeyCount() const { return static_cast<int>(keys_.size()); }
@@ -87,6 +89,11 @@ class Variable {
   /// Sets a key: replaces the value of a key exactly at `t` (remembering its committed value), or inserts a
   /// new key in time order. False when the key array cannot grow.
   bool SetKey(std::int32_t t, double value);
+  /// Stores `value` in the key at `index` (0 … KeyCount() − 1). A recorded change is one that Revert undoes:
+  /// a committed key (state 0) first remembers its value and becomes changed (state 1), and the variable has
+  /// pending changes. An unrecorded change only stores the value, so Revert keeps it (unless the key was
+  /// pending already, when Revert goes back to its committed value or removes it as before).
+  void ChangeKeyValue(int index, double value, bool recorded);
   bool HasKeyAt(std::int32_t t) const;
   void DeleteKeyAt(std::int32_t t);
   /// With a key exactly at `t` that is not the first: removes every key before it.

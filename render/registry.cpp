@@ -9,6 +9,7 @@
 #include "media/picture_loader.h"
 #include "media/playback_media.h"
 #include "model/clip.h"
+#include "render/audio_envelope.h"
 #include "render/clip_state.h"
 #include "render/compositor.h"
 #include "render/preview_playback.h"
@@ -20,6 +21,7 @@ void RegisterRenderers() {
   Factories().show_status = [](Clip& arrangement, const std::string& text) {
     RenderStateOf(arrangement).SetStatus(text);
   };
+  Factories().audio_envelope = &GetAudioEnvelope;
   RegisterMediaImport();
   RegisterPlaybackMedia();
   RegisterEffects();

@@ -10,6 +10,7 @@
 #include "effects/chain.h"
 #include "media/import.h"
 #include "media/picture_commands.h"
+#include "model/envelope.h"
 #include "platform/page_painter.h"
 #include "platform/picture_file.h"
 #include "render/clip_state.h"
@@ -113,6 +114,22 @@ int GridCommand(ClipPage&, Clip& clip, StringId) {
   return kResultRedraw;
 }
 
+// The envelope commands; those that copy into a sub-clip's variable change its picture, the others only the
+// envelope, which is not drawn into any picture.
+int EnvelopeCommand(ClipPage& page, Clip& clip, StringId command) {
+  if (!RunEnvelopeCommand(clip, command, page.ReleaseTime())) return 0;
+  const bool picture = command == kCmdFromClipStrip || command == kCmdResetEnvelope;
+  return clip.ProcessResult(picture ? kResultChanged : kResultRedraw);
+}
+
+/// Shows `offered` as a pop-up menu and returns the choice; 0 when nothing is offered or nothing was chosen.
+StringId ChooseFrom(const std::vector<StringId>& offered) {
+  if (offered.empty()) return 0;
+  std::vector<MenuItem> menu;
+  for (StringId c : offered) menu.emplace_back(c, Text(c));
+  return AppDialogs().PopupMenu(menu);
+}
+
 // clang-format off
 constexpr PageCommand kPageCommands[] = {
     // command                 for                       does
@@ -150,6 +167,15 @@ constexpr PageCommand kPageCommands[] = {
     {kCmdMuteAudio,         CommandScope::kAnyClip,   &MuteCommand},
     {kCmdMuteVideo,         CommandScope::kAnyClip,   &MuteCommand},
     {kCmdMusicTimeChange,   CommandScope::kAnyClip,   &GridCommand},
+    {kCmdGetAudioEnvelope,  CommandScope::kContainer, &EnvelopeCommand},
+    {kCmdInvert,            CommandScope::kContainer, &EnvelopeCommand},
+    {kCmdFullRange,         CommandScope::kContainer, &EnvelopeCommand},
+    {kCmdForwardRelease,    CommandScope::kContainer, &EnvelopeCommand},
+    {kCmdBackwardRelease,   CommandScope::kContainer, &EnvelopeCommand},
+    {kCmdBidirectionalRelease, CommandScope::kContainer, &EnvelopeCommand},
+    {kCmdToClipStrip,       CommandScope::kContainer, &EnvelopeCommand},
+    {kCmdFromClipStrip,     CommandScope::kContainer, &EnvelopeCommand},
+    {kCmdResetEnvelope,     CommandScope::kContainer, &EnvelopeCommand},
 };
 // clang-format on
 
@@ -363,6 +389,35 @@ int ClipPage::LocatorMenu(int index) {
   if (chosen == kCmdSetLocator) locator = clip_.CurrentTime();
   if (chosen == kCmdGotoLocation) clip_.MoveRootTime(TimeSum(locator, 0, clip_.CurrentTime()));
   return kResultRedraw;
+}
+
+int ClipPage::EnvelopeMenu() {
+  const StringId chosen = ChooseFrom(EnvelopeMenuCommands(clip_));
+  if (chosen == 0) return 0;
+  int flags = 0;
+  OnCommand(clip_.Window(), chosen, &flags);
+  return flags;
+}
+
+std::int32_t ClipPage::StripSpan() const {
+  const std::int32_t span = clip_.Record().view_span;
+  return span > 0 ? span : clip_.GetLength();
+}
+
+int ClipPage::EnvelopeDragMenu(int dx, int width) {
+  release_time_ = DragReleaseTime(StripSpan(), dx, width);
+  const StringId chosen = ChooseFrom(ReleaseMenuCommands(clip_));
+  if (chosen == 0) return 0;
+  int flags = 0;
+  OnCommand(clip_.Window(), chosen, &flags);
+  return flags;
+}
+
+int ClipPage::SubClipEnvelopeMenu(Clip& sub) {
+  const StringId chosen = ChooseFrom(SubClipMenuCommands(clip_, sub));
+  if (chosen == 0 || !RunSubClipCommand(clip_, sub, chosen)) return 0;
+  const bool picture = chosen != kCmdToClipStrip;
+  return clip_.ProcessResult(picture ? kResultChanged : kResultRedraw);
 }
 
 }  // namespace corvex

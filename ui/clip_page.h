@@ -53,12 +53,28 @@ class ClipPage : public ClipView {
   /// root time there. 0 for an index outside the locators.
   int LocatorMenu(int index);
 
+  // The envelope of an arrangement (Part 3.2); each returns result flags, 0 when nothing was offered or done.
+  /// The envelope's context menu: "Invert", "Full Range" and "Get Audio Envelope" as offered; runs the choice.
+  int EnvelopeMenu();
+  /// After a horizontal drag of `dx` pixels on the envelope strip, `width` pixels wide: keeps the release time
+  /// the drag stands for at the strip's time scale and offers the three releases, which use it.
+  int EnvelopeDragMenu(int dx, int width);
+  /// The envelope entries of a sub-clip's context menu: "From Clip Strip", "To Clip Strip" and "Reset
+  /// Envelope" as offered for `sub`; runs the choice on it.
+  int SubClipEnvelopeMenu(Clip& sub);
+  /// The release time of the last drag on the envelope strip (ms), which the release commands use.
+  std::int32_t ReleaseTime() const { return release_time_; }
+  /// The time the envelope strip's full width stands for: the visible span of the time line, or the
+  /// arrangement's length while it has none.
+  std::int32_t StripSpan() const;
+
  private:
   Clip& clip_;
   int child_count_ = 0;
   std::array<Element*, kMaxClipChildren> children_{};
   std::array<PushButton, kClipPageControlCount> controls_;
   PageFrame frame_;
+  std::int32_t release_time_ = 0;
 };
 
 /// Makes every clip's page a ClipPage and gives the grid panel its questions (the program and the window's
