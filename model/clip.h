@@ -255,7 +255,7 @@ class Clip : public TimedObject {
   /// Declares the rectangle groups, the clip variables heading, the time mapper when `mapper` is set and
   /// "Pre Effect Opacity".
   void DeclareClipVariables(bool mapper);
-  /// The envelope (Part 3.2): one more variable, outside the variable set, from 0 to 1, with keys in the clip's
+  /// The envelope: one more variable, outside the variable set, from 0 to 1, with keys in the clip's
   /// local time, which the commands of model/envelope.h shape. Apply commits it and Undo reverts it with the
   /// set; the project file does not hold it.
   Variable& Envelope() { return envelope_; }

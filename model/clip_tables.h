@@ -75,7 +75,7 @@ inline constexpr VariableDecl kClipTimeMapperDecl = {"IDS_CLIPTIMEMAPPER", kVarC
                                                      kVarOrdinary};
 inline constexpr VariableDecl kPreEffectOpacityDecl = {"IDS_START_OPACITY", kVarPreEffectOpacity, -1, 1, 1, -1, -1,
                                                        kVarOrdinary};
-/// An arrangement's envelope (Part 3.2): a variable outside the set, never stored in the project file. A fresh
+/// An arrangement's envelope: a variable outside the set, never stored in the project file. A fresh
 /// arrangement's starts with default 0; Reset gives it kEnvelopeResetDefault.
 inline constexpr VariableDecl kEnvelopeDecl = {"IDS_ENVELOPE", 0, 0, 1, 0, -1, -1, kVarOrdinary};
 inline constexpr double kEnvelopeResetDefault = 0.5;

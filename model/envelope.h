@@ -1,4 +1,4 @@
-// Envelope operations (Part 3.2): plain functions that reshape the keys of one variable (invert, stretch to
+// Envelope operations: plain functions that reshape the keys of one variable (invert, stretch to
 // the full range, releases) and copy keys between variables with a time shift and a rescaling; and the
 // envelope commands of an arrangement with the conditions under which they are offered.
 #pragma once

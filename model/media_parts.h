@@ -113,7 +113,7 @@ struct ModelFactories {
   MediaImporter import_media = nullptr;
   /// Shows a line on an arrangement's status line (the renderer keeps it); nothing when unset.
   void (*show_status)(Clip& arrangement, const std::string& text) = nullptr;
-  /// "Get Audio Envelope" (Part 2.6): turns the sound of the arrangement's current clip into keys of its
+  /// "Get Audio Envelope": turns the sound of the arrangement's current clip into keys of its
   /// envelope through the mixer; false when it cannot. Unset, the command is offered but cannot run.
   bool (*audio_envelope)(Clip& arrangement) = nullptr;
 };

@@ -53,7 +53,7 @@ class ClipPage : public ClipView {
   /// root time there. 0 for an index outside the locators.
   int LocatorMenu(int index);
 
-  // The envelope of an arrangement (Part 3.2); each returns result flags, 0 when nothing was offered or done.
+  // The envelope of an arrangement; each returns result flags, 0 when nothing was offered or done.
   /// The envelope's context menu: "Invert", "Full Range" and "Get Audio Envelope" as offered; runs the choice.
   int EnvelopeMenu();
   /// After a horizontal drag of `dx` pixels on the envelope strip, `width` pixels wide: keeps the release time
