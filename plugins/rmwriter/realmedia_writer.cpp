@@ -40,13 +40,19 @@ void PutLittle32(std::uint8_t* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-/// Copies `rows` rows of BGRA pixels, last row first, into packed rows of 3 bytes per pixel. Each pixel is
-/// moved as one 4-byte word whose last byte the next pixel overwrites, so `out` needs one byte to spare
-/// after the last pixel.
-void PackBottomUp(const std::uint8_t* top_row, std::size_t pitch, int width, int rows, std::uint8_t* out) {
+/// Copies `rows` rows of BGRA pixels, last row first, into packed rows of 3 bytes per pixel; written so
+/// that the compiler turns it into byte shuffles.
+__attribute__((target_clones("avx2", "default"))) void PackBottomUp(const std::uint8_t* top_row, std::size_t pitch,
+                                                                    int width, int rows, std::uint8_t* out) {
   for (int row = rows - 1; row >= 0; --row) {
-    const std::uint8_t* in = top_row + static_cast<std::size_t>(row) * pitch;
-    for (int x = 0; x < width; ++x, in += 4, out += 3) std::memcpy(out, in, 4);
+    const std::uint8_t* __restrict in = top_row + static_cast<std::size_t>(row) * pitch;
+    std::uint8_t* __restrict to = out;
+    for (int x = 0; x < width; ++x) {
+      to[3 * x] = in[4 * x];
+      to[3 * x + 1] = in[4 * x + 1];
+      to[3 * x + 2] = in[4 * x + 2];
+    }
+    out += static_cast<std::size_t>(width) * 3;
   }
 }
 
@@ -319,7 +325,6 @@ int RealMediaWriter::WriteVideoFrame(std::int32_t time_ms, const ExportFrame* fr
   PutLittle16(header + 12, 1);
   PutLittle16(header + 14, 24);
   PutLittle32(header + 20, padded_row * static_cast<std::uint32_t>(height_));
-  // The buffer holds twice the header and the pixels at 4 bytes, so the spare byte is there.
   std::uint8_t* pixels = video_buffer_ + kBitmapHeaderSize;
   PackBottomUp(frame->pixels, static_cast<std::size_t>(frame->row_length) * 4, width_, height_, pixels);
   const std::uint32_t size = static_cast<std::uint32_t>(width_) * static_cast<std::uint32_t>(height_) * 3;

@@ -32,10 +32,21 @@ bool EncodeQueue::Push(bool video, const std::uint8_t* data, std::size_t size, s
     spare_.pop_back();
   }
   lock.unlock();
-  // The copy is made outside the lock so that the encoding thread is not held up by it.
+  // Outside the lock, so that the encoding thread is not held up: a picture is converted here, on the
+  // caller's thread, which has just written it and so finds it in its cache; sound is copied.
   sample.video = video;
-  sample.bytes.assign(data, data + size);
   sample.time_ms = time_ms;
+  if (video) {
+    std::string why;
+    if (!encoder_->ConvertPicture(data, size, sample.bytes, scratch_, why)) {
+      lock.lock();
+      spare_.push_back(std::move(sample));
+      error = why;
+      return false;
+    }
+  } else {
+    sample.bytes.assign(data, data + size);
+  }
   lock.lock();
   waiting_.push_back(std::move(sample));
   changed_.notify_all();
@@ -53,7 +64,7 @@ void EncodeQueue::Run() {
     lock.unlock();
     bool ok = true;
     if (!skip) {
-      ok = sample.video ? encoder_->WriteVideo(sample.bytes.data(), sample.bytes.size(), sample.time_ms)
+      ok = sample.video ? encoder_->EncodePicture(sample.bytes.data(), sample.time_ms)
                         : encoder_->WriteAudio(sample.bytes.data(), sample.bytes.size(), sample.time_ms);
     }
     lock.lock();

@@ -83,43 +83,71 @@ void PadPlane(std::uint8_t* plane, int pitch, int width, int height, int full_wi
   }
 }
 
-/// Studio-range BT.601 luma of one blue, green, red pixel, in 8-bit fixed point.
-inline std::uint8_t Luma(const std::uint8_t* p) {
-  return static_cast<std::uint8_t>(((66 * p[2] + 129 * p[1] + 25 * p[0] + 128) >> 8) + 16);
-}
-
 }  // namespace
 
-void BgrToYuv420(const std::uint8_t* top_row, std::ptrdiff_t pitch, int pixel_bytes, int width, int height,
-                 std::uint8_t* const planes[3], const int plane_pitch[3]) {
-  // Each 2 × 2 block gives four luma samples and one chroma pair from the block's sums; a last odd column
-  // or row stands in for its missing neighbour.
-  const std::ptrdiff_t step = pixel_bytes;
+// The conversion splits each row into planes of blue, green and red first, so that the arithmetic runs
+// over plain arrays the compiler turns into vector code (AVX2 where the processor has it).
+__attribute__((target_clones("avx2", "default"))) void BgrToYuv420(const std::uint8_t* top_row, std::ptrdiff_t pitch,
+                                                                   int pixel_bytes, int width, int height,
+                                                                   std::uint8_t* const planes[3],
+                                                                   const int plane_pitch[3], std::uint16_t* scratch) {
+  // Scratch: blue, green and red of two rows, each `padded` wide. A last odd column repeats its pixel and a
+  // last odd row its row, so every 2 × 2 block is whole.
+  const int padded = (width + 1) & ~1;
+  std::uint16_t* const colour[2][3] = {{scratch, scratch + padded, scratch + 2 * padded},
+                                       {scratch + 3 * padded, scratch + 4 * padded, scratch + 5 * padded}};
+  const int half = padded / 2;
   for (int y = 0; y < height; y += 2) {
-    const std::uint8_t* row0 = top_row + y * pitch;
     const bool pair = y + 1 < height;
-    const std::uint8_t* row1 = pair ? row0 + pitch : row0;
-    std::uint8_t* luma0 = planes[0] + static_cast<std::ptrdiff_t>(y) * plane_pitch[0];
-    std::uint8_t* luma1 = luma0 + plane_pitch[0];
-    std::uint8_t* u = planes[1] + static_cast<std::ptrdiff_t>(y / 2) * plane_pitch[1];
-    std::uint8_t* v = planes[2] + static_cast<std::ptrdiff_t>(y / 2) * plane_pitch[2];
-    for (int x = 0; x < width; x += 2) {
-      const std::uint8_t* a = row0 + x * step;
-      const std::uint8_t* c = row1 + x * step;
-      const bool two = x + 1 < width;
-      const std::uint8_t* b = two ? a + step : a;
-      const std::uint8_t* d = two ? c + step : c;
-      luma0[x] = Luma(a);
-      if (two) luma0[x + 1] = Luma(b);
-      if (pair) {
-        luma1[x] = Luma(c);
-        if (two) luma1[x + 1] = Luma(d);
+    for (int r = 0; r < 2; ++r) {
+      const std::uint8_t* in = top_row + (y + (r == 1 && pair ? 1 : 0)) * pitch;
+      std::uint16_t* blue = colour[r][0];
+      std::uint16_t* green = colour[r][1];
+      std::uint16_t* red = colour[r][2];
+      if (pixel_bytes == 3) {
+        for (int x = 0; x < width; ++x) {
+          blue[x] = in[3 * x];
+          green[x] = in[3 * x + 1];
+          red[x] = in[3 * x + 2];
+        }
+      } else {
+        for (int x = 0; x < width; ++x) {
+          blue[x] = in[4 * x];
+          green[x] = in[4 * x + 1];
+          red[x] = in[4 * x + 2];
+        }
       }
-      const int blue = a[0] + b[0] + c[0] + d[0];
-      const int green = a[1] + b[1] + c[1] + d[1];
-      const int red = a[2] + b[2] + c[2] + d[2];
-      u[x / 2] = static_cast<std::uint8_t>(((-38 * red - 74 * green + 112 * blue + 512) >> 10) + 128);
-      v[x / 2] = static_cast<std::uint8_t>(((112 * red - 94 * green - 18 * blue + 512) >> 10) + 128);
+      if (padded > width) {
+        blue[width] = blue[width - 1];
+        green[width] = green[width - 1];
+        red[width] = red[width - 1];
+      }
+    }
+    for (int r = 0; r < (pair ? 2 : 1); ++r) {
+      // Restrict: the byte rows written here never overlap the work rows, which lets the loop be vectorised.
+      std::uint8_t* __restrict luma = planes[0] + static_cast<std::ptrdiff_t>(y + r) * plane_pitch[0];
+      const std::uint16_t* __restrict blue = colour[r][0];
+      const std::uint16_t* __restrict green = colour[r][1];
+      const std::uint16_t* __restrict red = colour[r][2];
+      // At most 220 × 255 + 128: the sums stay within 16 bits.
+      for (int x = 0; x < width; ++x) {
+        luma[x] = static_cast<std::uint8_t>(((66 * red[x] + 129 * green[x] + 25 * blue[x] + 128) >> 8) + 16);
+      }
+    }
+    std::uint8_t* __restrict u = planes[1] + static_cast<std::ptrdiff_t>(y / 2) * plane_pitch[1];
+    std::uint8_t* __restrict v = planes[2] + static_cast<std::ptrdiff_t>(y / 2) * plane_pitch[2];
+    const std::uint16_t* __restrict b0 = colour[0][0];
+    const std::uint16_t* __restrict g0 = colour[0][1];
+    const std::uint16_t* __restrict r0 = colour[0][2];
+    const std::uint16_t* __restrict b1 = colour[1][0];
+    const std::uint16_t* __restrict g1 = colour[1][1];
+    const std::uint16_t* __restrict r1 = colour[1][2];
+    for (int x = 0; x < half; ++x) {
+      const int blue = b0[2 * x] + b0[2 * x + 1] + b1[2 * x] + b1[2 * x + 1];
+      const int green = g0[2 * x] + g0[2 * x + 1] + g1[2 * x] + g1[2 * x + 1];
+      const int red = r0[2 * x] + r0[2 * x + 1] + r1[2 * x] + r1[2 * x + 1];
+      u[x] = static_cast<std::uint8_t>(((-38 * red - 74 * green + 112 * blue + 512) >> 10) + 128);
+      v[x] = static_cast<std::uint8_t>(((112 * red - 94 * green - 18 * blue + 512) >> 10) + 128);
     }
   }
 }
@@ -312,31 +340,56 @@ void RmEncoder::Pace(std::uint32_t time_ms) {
   std::this_thread::sleep_until(started_ + std::chrono::milliseconds(time_ms - first_time_ms_));
 }
 
-bool RmEncoder::WriteVideo(const std::uint8_t* data, std::size_t size, std::uint32_t time_ms) {
-  if (!video_ || failed_) return false;
+bool RmEncoder::ConvertPicture(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& planes,
+                               std::vector<std::uint16_t>& scratch, std::string& error) const {
+  if (!video_) {
+    error = "the pictures are not enabled";
+    return false;
+  }
   const std::size_t pixel_bytes = setup_.four_byte_pixels ? 4 : 3;
   const std::size_t row_bytes = static_cast<std::size_t>(setup_.width) * pixel_bytes;
   if (!data || size < row_bytes * static_cast<std::size_t>(setup_.height)) {
-    return Fail("a picture is smaller than the frame size");
+    error = "a picture is smaller than the frame size";
+    return false;
   }
-  NoteTime(time_ms);
-  if (time_ms < first_time_ms_) return Fail("a picture came before the first");
-  Pace(time_ms);
-  if (av_frame_make_writable(picture_) < 0) return Fail("out of memory");
+  const std::size_t luma = static_cast<std::size_t>(coded_width_) * static_cast<std::size_t>(coded_height_);
+  planes.resize(luma + luma / 2);
+  scratch.resize(6 * static_cast<std::size_t>((setup_.width + 1) & ~1));
+  std::uint8_t* const out[3] = {planes.data(), planes.data() + luma, planes.data() + luma + luma / 4};
+  const int out_pitch[3] = {coded_width_, coded_width_ / 2, coded_width_ / 2};
   // Bottom-up rows are read top down by starting at the last row and stepping back.
   const int used_height = std::min(setup_.height, coded_height_);
   const std::uint8_t* top =
       setup_.rows_top_down ? data : data + row_bytes * static_cast<std::size_t>(setup_.height - 1);
-  const int pitch = setup_.rows_top_down ? static_cast<int>(row_bytes) : -static_cast<int>(row_bytes);
+  const std::ptrdiff_t pitch =
+      setup_.rows_top_down ? static_cast<std::ptrdiff_t>(row_bytes) : -static_cast<std::ptrdiff_t>(row_bytes);
   // The picture is converted at its own size (or the cropped size) into the top left of the coded
   // picture; padding, when needed, repeats the edges after that.
   const int used_width = std::min(setup_.width, coded_width_);
-  BgrToYuv420(top, pitch, static_cast<int>(pixel_bytes), used_width, used_height, picture_->data, picture_->linesize);
+  BgrToYuv420(top, pitch, static_cast<int>(pixel_bytes), used_width, used_height, out, out_pitch, scratch.data());
   if (used_width < coded_width_ || used_height < coded_height_) {
-    PadPlane(picture_->data[0], picture_->linesize[0], used_width, used_height, coded_width_, coded_height_);
+    PadPlane(out[0], out_pitch[0], used_width, used_height, coded_width_, coded_height_);
     for (int plane = 1; plane < 3; ++plane) {
-      PadPlane(picture_->data[plane], picture_->linesize[plane], (used_width + 1) / 2, (used_height + 1) / 2,
-               coded_width_ / 2, coded_height_ / 2);
+      PadPlane(out[plane], out_pitch[plane], (used_width + 1) / 2, (used_height + 1) / 2, coded_width_ / 2,
+               coded_height_ / 2);
+    }
+  }
+  return true;
+}
+
+bool RmEncoder::EncodePicture(const std::uint8_t* planes, std::uint32_t time_ms) {
+  if (!video_ || failed_) return false;
+  NoteTime(time_ms);
+  if (time_ms < first_time_ms_) return Fail("a picture came before the first");
+  Pace(time_ms);
+  if (av_frame_make_writable(picture_) < 0) return Fail("out of memory");
+  const std::uint8_t* from = planes;
+  for (int plane = 0; plane < 3; ++plane) {
+    const int width = plane == 0 ? coded_width_ : coded_width_ / 2;
+    const int rows = plane == 0 ? coded_height_ : coded_height_ / 2;
+    for (int y = 0; y < rows; ++y, from += width) {
+      std::memcpy(picture_->data[plane] + static_cast<std::ptrdiff_t>(y) * picture_->linesize[plane], from,
+                  static_cast<std::size_t>(width));
     }
   }
   std::int64_t pts = av_rescale_q_rnd(static_cast<std::int64_t>(time_ms - first_time_ms_), kMilliseconds,
@@ -345,6 +398,13 @@ bool RmEncoder::WriteVideo(const std::uint8_t* data, std::size_t size, std::uint
   last_video_pts_ = pts;
   picture_->pts = pts;
   return Send(video_, video_stream_, picture_);
+}
+
+bool RmEncoder::WriteVideo(const std::uint8_t* data, std::size_t size, std::uint32_t time_ms) {
+  if (!video_ || failed_) return false;
+  std::string error;
+  if (!ConvertPicture(data, size, planes_, scratch_, error)) return Fail(error);
+  return EncodePicture(planes_.data(), time_ms);
 }
 
 bool RmEncoder::WriteAudio(const std::uint8_t* data, std::size_t size, std::uint32_t time_ms) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct AVAudioFifo;
 struct AVCodecContext;
@@ -62,9 +63,9 @@ int AudienceBitRate(int audience);
 int AudioBitRate(int audience, int audio_content, bool with_video);
 /// Converts `width` × `height` blue-green-red pixels of `pixel_bytes` bytes (3, or 4 with a byte that is
 /// skipped), rows `pitch` bytes apart from `top_row` (negative for bottom-up pictures), into studio-range
-/// 4:2:0 planes.
+/// 4:2:0 planes. `scratch` holds 6 × (width rounded up to even) numbers.
 void BgrToYuv420(const std::uint8_t* top_row, std::ptrdiff_t pitch, int pixel_bytes, int width, int height,
-                 std::uint8_t* const planes[3], const int plane_pitch[3]);
+                 std::uint8_t* const planes[3], const int plane_pitch[3], std::uint16_t* scratch);
 /// The size the RealVideo encoder is given for pictures of `size` pixels: a multiple of 4.
 int CodecSize(int size, bool crop);
 
@@ -82,6 +83,11 @@ class RmEncoder {
 
   /// One picture in the format of the setup, `size` bytes, shown from `time_ms`.
   bool WriteVideo(const std::uint8_t* data, std::size_t size, std::uint32_t time_ms);
+  /// The two halves of WriteVideo. Converting reads only what Open set up, so it may run on another thread
+  /// than the encoding: `planes` receives the coded picture's 4:2:0 planes, one after the other.
+  bool ConvertPicture(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& planes,
+                      std::vector<std::uint16_t>& scratch, std::string& error) const;
+  bool EncodePicture(const std::uint8_t* planes, std::uint32_t time_ms);
   /// Interleaved 16-bit sound following the previous block without a gap.
   bool WriteAudio(const std::uint8_t* data, std::size_t size, std::uint32_t time_ms);
 
@@ -121,6 +127,8 @@ class RmEncoder {
   int coded_width_ = 0;
   int coded_height_ = 0;
   std::int64_t last_video_pts_ = -1;
+  std::vector<std::uint8_t> planes_;
+  std::vector<std::uint16_t> scratch_;
 
   AVCodecContext* audio_ = nullptr;
   AVStream* audio_stream_ = nullptr;
