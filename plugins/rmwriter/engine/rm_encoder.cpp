@@ -1,5 +1,7 @@
 #include "rm_encoder.h"
 
+#include <tmmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -85,6 +87,51 @@ void PadPlane(std::uint8_t* plane, int pitch, int width, int height, int full_wi
 
 }  // namespace
 
+namespace {
+
+/// Splits the pixels of a row of packed blue-green-red bytes into three planes, 16 pixels (48 bytes) at a
+/// time with byte shuffles; returns how many pixels it did, leaving the rest of the row to the caller.
+__attribute__((target("ssse3"))) int SplitBgrShuffled(const std::uint8_t* in, int width, std::uint16_t* blue,
+                                                      std::uint16_t* green, std::uint16_t* red) {
+  // mask[channel][load]: which byte of the load gives output pixel j of that channel (0x80: none).
+  __m128i mask[3][3];
+  for (int channel = 0; channel < 3; ++channel) {
+    for (int load = 0; load < 3; ++load) {
+      alignas(16) std::uint8_t picks[16];
+      for (int j = 0; j < 16; ++j) {
+        const int at = 3 * j + channel - 16 * load;
+        picks[j] = at >= 0 && at < 16 ? static_cast<std::uint8_t>(at) : 0x80;
+      }
+      mask[channel][load] = _mm_load_si128(reinterpret_cast<const __m128i*>(picks));
+    }
+  }
+  const __m128i zero = _mm_setzero_si128();
+  std::uint16_t* const out[3] = {blue, green, red};
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    const std::uint8_t* p = in + 3 * x;
+    const __m128i loads[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))};
+    for (int channel = 0; channel < 3; ++channel) {
+      const __m128i bytes = _mm_or_si128(
+          _mm_or_si128(_mm_shuffle_epi8(loads[0], mask[channel][0]), _mm_shuffle_epi8(loads[1], mask[channel][1])),
+          _mm_shuffle_epi8(loads[2], mask[channel][2]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out[channel] + x), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out[channel] + x + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+  }
+  return x;
+}
+
+/// The pixels SplitBgrShuffled can do on this processor (none without its byte shuffles).
+int SplitBgr(const std::uint8_t* in, int width, std::uint16_t* blue, std::uint16_t* green, std::uint16_t* red) {
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  return shuffles ? SplitBgrShuffled(in, width, blue, green, red) : 0;
+}
+
+}  // namespace
+
 // The conversion splits each row into planes of blue, green and red first, so that the arithmetic runs
 // over plain arrays the compiler turns into vector code (AVX2 where the processor has it).
 __attribute__((target_clones("avx2", "default"))) void BgrToYuv420(const std::uint8_t* top_row, std::ptrdiff_t pitch,
@@ -105,7 +152,7 @@ __attribute__((target_clones("avx2", "default"))) void BgrToYuv420(const std::ui
       std::uint16_t* green = colour[r][1];
       std::uint16_t* red = colour[r][2];
       if (pixel_bytes == 3) {
-        for (int x = 0; x < width; ++x) {
+        for (int x = SplitBgr(in, width, blue, green, red); x < width; ++x) {
           blue[x] = in[3 * x];
           green[x] = in[3 * x + 1];
           red[x] = in[3 * x + 2];
