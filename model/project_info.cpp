@@ -45,6 +45,15 @@ void DescribeClip(const Clip& clip, int depth, std::ostringstream& out) {
                                                    : clip.WaveSource();
     if (source) out << " source_length=" << source->LengthMs();
   }
+  if (clip.IsContainer()) {
+    out << " locators=[";
+    for (int i = 0; i < kLocatorCount; ++i) out << (i ? "," : "") << r.locators[i];
+    int master = -1;
+    for (int i = 0; i < clip.SubClipCount(); ++i) {
+      if (clip.SubClip(i) == clip.AudioMaster()) master = i;
+    }
+    out << "] audio_master=" << master;
+  }
   types("video", r.video_effect_count, r.video_effect_types);
   types("audio", r.audio_effect_count, r.audio_effect_types);
   out << " vars=[";

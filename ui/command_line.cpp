@@ -44,7 +44,10 @@ constexpr QualifierSpec kMakeQualifiers[] = {
 };
 
 constexpr QualifierSpec kEditQualifiers[] = {
-    {"--do", "STEP", true, "with --edit: a step, in order: time=MS, import=PATH", true},
+    {"--do", "STEP", true,
+     "with --edit: a step, in order: time=MS, import=PATH, select=I[,J...], cmd=ID, rect=ID, var=ID, "
+     "release=ID:MS, locator=N:set|goto, offset=reset|current",
+     true},
     {"--output", "OUT.tap", false, "with --edit: save here instead of over PROJECT.tap"},
 };
 

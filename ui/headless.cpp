@@ -30,6 +30,7 @@
 #include "platform/surface.h"
 #include "render/compositor.h"
 #include "render/registry.h"
+#include "ui/edit_steps.h"
 #include "ui/import_command.h"
 #include "ui/project_commands.h"
 
@@ -127,34 +128,6 @@ std::unique_ptr<Clip> LoadForCommand(const std::string& path) {
   return root;
 }
 
-/// Runs one --edit step on the project; false after a one-line reason on stderr.
-bool RunEditStep(Clip& root, const std::string& step) {
-  const std::size_t equals = step.find('=');
-  const std::string name = step.substr(0, equals);
-  const std::string value = equals == std::string::npos ? "" : step.substr(equals + 1);
-  const auto fail = [&step](const std::string& why) {
-    std::cerr << "corvex: --do " << step << ": " << why << "\n";
-    return false;
-  };
-  if (equals == std::string::npos || value.empty()) return fail("a step is NAME=VALUE (time=MS, import=PATH)");
-  if (name == "time") {
-    const std::optional<std::int32_t> t = Milliseconds(value);
-    if (!t) return fail("the time is whole milliseconds");
-    root.SetRootTime(*t);
-    return true;
-  }
-  if (name == "import") {
-    // The project keeps the path it was given; a relative one would only hold from this folder.
-    std::error_code ec;
-    const std::string path =
-        value.find("://") != std::string::npos ? value : std::filesystem::absolute(value, ec).string();
-    std::string reason;
-    if (ImportClipInto(root, path, &reason) == 0) return fail(reason.empty() ? "the import failed" : reason);
-    return true;
-  }
-  return fail("there is no step \"" + name + "\" (time=MS, import=PATH)");
-}
-
 /// True when `output` names the file `project` is: the same file through any link or spelling when both are
 /// there, else the same absolute path once "." and ".." are resolved.
 bool SameFile(const std::string& project, const std::string& output) {
@@ -183,6 +156,13 @@ int RunInfo(const CommandLine& cl) {
 int RunEdit(const CommandLine& cl) {
   // Steps are checked before anything is loaded, so a mistyped step costs no work.
   const std::vector<std::string> steps = cl.AllValues("--do");
+  for (const std::string& step : steps) {
+    std::string why;
+    if (!EditStepIsWellFormed(step, why)) {
+      std::cerr << "corvex: --do " << step << ": " << why << "\n";
+      return 1;
+    }
+  }
   PrepareHeadlessQt();
   int argc = cl.argc;
   QGuiApplication qt(argc, cl.argv);
@@ -200,7 +180,11 @@ int RunEdit(const CommandLine& cl) {
     StartEmptyProject(*root);
   }
   bool ok = root != nullptr;
-  for (std::size_t i = 0; ok && i < steps.size(); ++i) ok = RunEditStep(*root, steps[i]);
+  for (std::size_t i = 0; ok && i < steps.size(); ++i) {
+    std::string why;
+    ok = RunEditStep(*root, steps[i], why);
+    if (!ok) std::cerr << "corvex: --do " << steps[i] << ": " << why << "\n";
+  }
   if (ok) {
     root->Apply();
     std::string reason;
