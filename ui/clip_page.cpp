@@ -109,6 +109,15 @@ int MuteCommand(ClipPage&, Clip& clip, StringId command) {
   clip.ToggleMute(command == kCmdMuteVideo);
   return kResultChanged;
 }
+/// "Duplicate" and "Split at Current Time" act on the arrangement's current clip.
+int CurrentClipCommand(ClipPage&, Clip& clip, StringId command) {
+  Clip* current = clip.CurrentClip();
+  if (!current) return 0;
+  return command == kCmdDuplicate ? clip.DuplicateClip(*current) : clip.SplitAtCurrentTime(*current);
+}
+int ShapingEffectsCommand(ClipPage&, Clip& clip, StringId command) {
+  return clip.WorkWithShapingEffects(command == kCmdWorkWithOpacities);
+}
 int GridCommand(ClipPage&, Clip& clip, StringId) {
   clip.PropagateGrid();
   return kResultRedraw;
@@ -167,6 +176,10 @@ constexpr PageCommand kPageCommands[] = {
     {kCmdMuteAudio,         CommandScope::kAnyClip,   &MuteCommand},
     {kCmdMuteVideo,         CommandScope::kAnyClip,   &MuteCommand},
     {kCmdMusicTimeChange,   CommandScope::kAnyClip,   &GridCommand},
+    {kCmdDuplicate,         CommandScope::kContainer, &CurrentClipCommand},
+    {kCmdSplitAtCurrentTime, CommandScope::kContainer, &CurrentClipCommand},
+    {kCmdWorkWithOpacities, CommandScope::kContainer, &ShapingEffectsCommand},
+    {kCmdWorkWithVolumes,   CommandScope::kContainer, &ShapingEffectsCommand},
     {kCmdGetAudioEnvelope,  CommandScope::kContainer, &EnvelopeCommand},
     {kCmdInvert,            CommandScope::kContainer, &EnvelopeCommand},
     {kCmdFullRange,         CommandScope::kContainer, &EnvelopeCommand},
@@ -389,6 +402,15 @@ int ClipPage::LocatorMenu(int index) {
   if (chosen == kCmdSetLocator) locator = clip_.CurrentTime();
   if (chosen == kCmdGotoLocation) clip_.MoveRootTime(TimeSum(locator, 0, clip_.CurrentTime()));
   return kResultRedraw;
+}
+
+int ClipPage::OffsetMenu() {
+  std::vector<MenuItem> menu;
+  for (StringId command : {kCmdReset, kCmdSetToCurrentTime}) {
+    if (clip_.OffersOffsetCommand(command)) menu.emplace_back(command, Text(command));
+  }
+  if (menu.empty()) return 0;
+  return clip_.RunOffsetCommand(AppDialogs().PopupMenu(menu));
 }
 
 int ClipPage::EnvelopeMenu() {

@@ -52,6 +52,8 @@ class ClipPage : public ClipView {
   /// The menu of locator `index` (0 … 7): "Set Locator" stores the current time, "Goto Location" moves the
   /// root time there. 0 for an index outside the locators.
   int LocatorMenu(int index);
+  /// The offset menu of this clip: "Reset" and "Set To Current Time" as offered; runs the choice.
+  int OffsetMenu();
 
   // The envelope of an arrangement; each returns result flags, 0 when nothing was offered or done.
   /// The envelope's context menu: "Invert", "Full Range" and "Get Audio Envelope" as offered; runs the choice.

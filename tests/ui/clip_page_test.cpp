@@ -240,6 +240,76 @@ TEST_F(ClipPageCommands, ImportVideoClipAddsTheFileAtTheCurrentTimeForItsLength)
   EXPECT_EQ(root->SubClipCount(), 1);
 }
 
+// A split movie clip plays exactly what the whole played: every frame around and across the cut composes
+// to the same pixels, whether the cut is at the arrangement's current time or the page's command makes it.
+TEST_F(ClipPageCommands, SplittingAMovieKeepsEveryFrame) {
+  test::TestEnv env;
+  RegisterRenderers();
+  const std::string movie = env.Path("count.mkv");
+  ASSERT_TRUE(test::MakeWithFfmpeg("-f lavfi -i testsrc=size=160x120:rate=25 -t 4 -c:v ffv1", movie));
+  auto root = Clip::MakeDetachedRoot();
+  root->SetVideoFormat(kVideo160x120);
+  root->SetCurrentTime(500);
+  env.dialogs.Push(ScriptedAnswer::File(movie));
+  int flags = 0;
+  ASSERT_TRUE(root->OnCommand(nullptr, kCmdImportVideoClip, &flags));
+  ASSERT_EQ(root->SubClipCount(), 1);
+  root->SubClip(0)->SetOffset(300);  // the clip shows the movie from 300 ms on
+  root->Apply();
+  const std::vector<std::int32_t> times = {0, 480, 1000, 1460, 1480, 1500, 1520, 2000, 3000, 4000};
+  const auto frames = [&root, &times] {
+    std::vector<std::vector<std::uint32_t>> pictures;
+    for (std::int32_t t : times) {
+      root->SetRootTime(t);
+      ComposeArrangement(*root, kComposeMake);
+      const Surface& out = *root->FrameBuffer(kFrameOutput);
+      std::vector<std::uint32_t> pixels;
+      for (int y = 0; y < out.Height(); y += 3) {
+        for (int x = 0; x < out.Width(); x += 3) pixels.push_back(out.PixelAt(x, y));
+      }
+      pictures.push_back(std::move(pixels));
+    }
+    return pictures;
+  };
+  const auto whole = frames();
+  ASSERT_NE(whole[2], whole[6]) << "the movie moves";
+  root->SetRootTime(1500);
+  root->SelectClip(root->SubClip(0), 0);
+  ASSERT_TRUE(root->OnCommand(nullptr, kCmdSplitAtCurrentTime, &flags));
+  ASSERT_EQ(root->SubClipCount(), 2);
+  EXPECT_EQ(root->SubClip(1)->GetStart(), 1500);
+  const auto split = frames();
+  for (std::size_t i = 0; i < times.size(); ++i) EXPECT_EQ(split[i], whole[i]) << "at " << times[i] << " ms";
+}
+
+// The page's container commands: a copy of the current clip on its lane, the shaping effects chosen.
+TEST_F(ClipPageCommands, DuplicateAndTheShapingEffectsFromThePage) {
+  test::TestEnv env;
+  Factories().generator = CreateGenerator;
+  auto root = Clip::MakeDetachedRoot();
+  env.dialogs.Push(ScriptedAnswer::Menu(kTypeGradient));
+  int flags = 0;
+  ASSERT_TRUE(root->OnCommand(nullptr, kCmdNewMediaClip, &flags));
+  ASSERT_TRUE(root->OnCommand(nullptr, kCmdDuplicate, &flags));
+  ASSERT_EQ(root->SubClipCount(), 2);
+  EXPECT_EQ(root->SubClip(1)->Type(), kTypeGradient);
+  EXPECT_EQ(root->SubClip(1)->Record().track, 0);
+  EXPECT_EQ(root->SubClip(0)->Record().track, 1);
+  EXPECT_TRUE(root->OnCommand(nullptr, kCmdWorkWithOpacities, &flags));
+  EXPECT_EQ(flags & kResultRedraw, kResultRedraw);
+  // The offset menu offers only what changes something.
+  Clip& clip = *root->SubClip(0);
+  root->SetRootTime(400);
+  env.dialogs.ClearAsked();
+  env.dialogs.Push(ScriptedAnswer::Menu(kCmdSetToCurrentTime));
+  EXPECT_EQ(PageOf(clip)->OffsetMenu(), kResultChanged);
+  ASSERT_EQ(env.dialogs.Asked().size(), 1u);
+  ASSERT_EQ(env.dialogs.Asked()[0].menu.size(), 1u);
+  EXPECT_EQ(env.dialogs.Asked()[0].menu[0].id, kCmdSetToCurrentTime);
+  EXPECT_EQ(clip.Offset(), 400);
+  Factories().generator = nullptr;
+}
+
 TEST_F(ClipPageCommands, SaveCompositePictureFromTheClipPage) {
   test::TestEnv env;
   RegisterRenderers();
