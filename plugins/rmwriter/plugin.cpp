@@ -3,13 +3,8 @@
 #include "realmedia_writer.h"
 
 CORVEX_EXPORT_PLUGIN corvex::OutputWriter* CorvexExportPlugin() {
-  // The writer lives as long as the program. Without an engine it is destroyed again at once, since the
-  // program unloads a plug-in that offers no writer.
-  static corvex::rm::RealMediaWriter* const writer = [] {
-    auto* made = new corvex::rm::RealMediaWriter;
-    if (made->Available()) return made;
-    delete made;
-    return static_cast<corvex::rm::RealMediaWriter*>(nullptr);
-  }();
-  return writer;
+  // The writer lives as long as the plug-in is loaded: when it offers no writer the program unloads it
+  // again at once, and the writer goes with it, as it does when the program ends.
+  static corvex::rm::RealMediaWriter writer;
+  return writer.Available() ? &writer : nullptr;
 }
