@@ -578,7 +578,9 @@ bool Clip::FitToContents() {
     }
   }
   const auto new_length = static_cast<std::int32_t>(std::clamp<std::int64_t>(last - first, 0, 2147483647));
-  SetRange(0, new_length);
+  // The root starts at 0. A sub-arrangement keeps its contents where they were on its parent's time line:
+  // it starts later by as much as they moved earlier, instead of jumping to the start of its parent.
+  SetRange(is_root_ || !parent_ ? 0 : TimeSum(start_, shift), new_length);
   if (auto_adjust_) {
     record_.make_start = 0;
     record_.make_end = new_length;

@@ -170,6 +170,33 @@ TEST(ArrangementCopies, SplittingAtTheCurrentTimeCutsOnlyInsideTheClip) {
   }
 }
 
+// Fitting a sub-arrangement to its contents keeps them where they play on the parent's time line, and a
+// project read back keeps its sub-arrangement in place.
+TEST(ArrangementFit, ASubArrangementKeepsItsContentsInPlace) {
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(PlainClip("first", 0, 1000));
+  auto sub = test::SubArrangement("sub");
+  sub->AddSubClip(PlainClip("inside", 1000, 2000));
+  root->AddSubClip(std::move(sub));
+  Clip& placed = *root->SubClip(1);
+  placed.SetStart(3000);
+  placed.SubClip(0)->SetStart(1500);  // now plays at 3000 + 1500 on the root's time line
+  root->Apply();
+  EXPECT_EQ(placed.GetStart(), 4500);
+  EXPECT_EQ(placed.GetLength(), 2000);
+  EXPECT_EQ(placed.SubClip(0)->GetStart(), 0);
+
+  const std::vector<unsigned char> bytes = test::SavedBytes(*root);
+  auto again = Clip::MakeDetachedRoot();
+  std::FILE* in = test::StreamOf(bytes);
+  again->Load(in);  // plain clips have no media to rebuild, so the result is 0; the records are read whole
+  std::fclose(in);
+  ASSERT_FALSE(again->LoadReadFailed());
+  ASSERT_EQ(again->SubClipCount(), 2);
+  EXPECT_EQ(again->SubClip(1)->GetStart(), 4500);
+  EXPECT_EQ(again->SubClip(1)->SubClip(0)->GetStart(), 0);
+}
+
 TEST(ArrangementSelection, DeletingAsksFirstAndNamesEveryClip) {
   test::TestEnv env;
   auto root = RootWith({{0, 100, 0}, {2000, 2000, 1}, {2500, 1500, 2}});
