@@ -38,7 +38,7 @@ bool EncodeQueue::Push(bool video, const std::uint8_t* data, std::size_t size, s
   sample.time_ms = time_ms;
   if (video) {
     std::string why;
-    if (!encoder_->ConvertPicture(data, size, sample.bytes, scratch_, why)) {
+    if (!encoder_->ConvertPicture(data, size, sample.bytes, why)) {
       lock.lock();
       spare_.push_back(std::move(sample));
       error = why;

@@ -51,8 +51,6 @@ class EncodeQueue {
   std::deque<Sample> waiting_;
   /// Emptied samples, kept so that their buffers are reused.
   std::vector<Sample> spare_;
-  /// The conversion's work rows, used on the caller's thread only.
-  std::vector<std::uint16_t> scratch_;
   bool stopping_ = false;
   bool drain_ = true;
   bool failed_ = false;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "picture_convert.h"
+
 struct AVAudioFifo;
 struct AVCodecContext;
 struct AVFormatContext;
@@ -61,11 +63,6 @@ struct EncoderSetup {
 int AudienceBitRate(int audience);
 /// The AC-3 bit rate of the sound for an audience and a kind of sound, with or without pictures beside it.
 int AudioBitRate(int audience, int audio_content, bool with_video);
-/// Converts `width` × `height` blue-green-red pixels of `pixel_bytes` bytes (3, or 4 with a byte that is
-/// skipped), rows `pitch` bytes apart from `top_row` (negative for bottom-up pictures), into studio-range
-/// 4:2:0 planes. `scratch` holds 6 × (width rounded up to even) numbers.
-void BgrToYuv420(const std::uint8_t* top_row, std::ptrdiff_t pitch, int pixel_bytes, int width, int height,
-                 std::uint8_t* const planes[3], const int plane_pitch[3], std::uint16_t* scratch);
 /// The size the RealVideo encoder is given for pictures of `size` pixels: a multiple of 4.
 int CodecSize(int size, bool crop);
 
@@ -86,7 +83,7 @@ class RmEncoder {
   /// The two halves of WriteVideo. Converting reads only what Open set up, so it may run on another thread
   /// than the encoding: `planes` receives the coded picture's 4:2:0 planes, one after the other.
   bool ConvertPicture(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& planes,
-                      std::vector<std::uint16_t>& scratch, std::string& error) const;
+                      std::string& error) const;
   bool EncodePicture(const std::uint8_t* planes, std::uint32_t time_ms);
   /// Interleaved 16-bit sound following the previous block without a gap.
   bool WriteAudio(const std::uint8_t* data, std::size_t size, std::uint32_t time_ms);
@@ -128,7 +125,6 @@ class RmEncoder {
   int coded_height_ = 0;
   std::int64_t last_video_pts_ = -1;
   std::vector<std::uint8_t> planes_;
-  std::vector<std::uint16_t> scratch_;
 
   AVCodecContext* audio_ = nullptr;
   AVStream* audio_stream_ = nullptr;
