@@ -38,7 +38,10 @@ class EncodeQueue {
  private:
   struct Sample {
     bool video = false;
+    /// Sound, as it came.
     std::vector<std::uint8_t> bytes;
+    /// A picture, converted for the encoder; kept with the sample so that its frame is used again.
+    PictureFrame picture;
     std::uint32_t time_ms = 0;
   };
   void Run();

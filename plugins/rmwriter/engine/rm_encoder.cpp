@@ -213,12 +213,6 @@ bool RmEncoder::OpenVideo() {
   video_stream_->avg_frame_rate = rate;
   video_stream_->r_frame_rate = rate;
 
-  picture_ = av_frame_alloc();
-  if (!picture_) return Fail("out of memory");
-  picture_->format = AV_PIX_FMT_YUV420P;
-  picture_->width = coded_width_;
-  picture_->height = coded_height_;
-  if (av_frame_get_buffer(picture_, 0) < 0) return Fail("out of memory");
   return true;
 }
 
@@ -273,7 +267,11 @@ void RmEncoder::Pace(std::uint32_t time_ms) {
   std::this_thread::sleep_until(started_ + std::chrono::milliseconds(time_ms - first_time_ms_));
 }
 
-bool RmEncoder::ConvertPicture(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& planes,
+void FrameFree::operator()(AVFrame* frame) const {
+  av_frame_free(&frame);
+}
+
+bool RmEncoder::ConvertPicture(const std::uint8_t* data, std::size_t size, PictureFrame& picture,
                                std::string& error) const {
   if (!video_) {
     error = "the pictures are not enabled";
@@ -285,10 +283,22 @@ bool RmEncoder::ConvertPicture(const std::uint8_t* data, std::size_t size, std::
     error = "a picture is smaller than the frame size";
     return false;
   }
-  const std::size_t luma = static_cast<std::size_t>(coded_width_) * static_cast<std::size_t>(coded_height_);
-  planes.resize(luma + luma / 2);
-  std::uint8_t* const out[3] = {planes.data(), planes.data() + luma, planes.data() + luma + luma / 4};
-  const int out_pitch[3] = {coded_width_, coded_width_ / 2, coded_width_ / 2};
+  if (!picture) picture.reset(av_frame_alloc());
+  // A buffer the encoder still holds a reference to is left to it; the picture gets a new one (without
+  // copying the old contents, which are all written below).
+  if (picture && (!picture->buf[0] || !av_frame_is_writable(picture.get()))) {
+    av_frame_unref(picture.get());
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = coded_width_;
+    picture->height = coded_height_;
+    if (av_frame_get_buffer(picture.get(), 0) < 0) av_frame_unref(picture.get());
+  }
+  if (!picture || !picture->buf[0]) {
+    error = "out of memory";
+    return false;
+  }
+  std::uint8_t* const out[3] = {picture->data[0], picture->data[1], picture->data[2]};
+  const int out_pitch[3] = {picture->linesize[0], picture->linesize[1], picture->linesize[2]};
   // Bottom-up rows are read top down by starting at the last row and stepping back.
   const int used_height = std::min(setup_.height, coded_height_);
   const std::uint8_t* top =
@@ -309,34 +319,24 @@ bool RmEncoder::ConvertPicture(const std::uint8_t* data, std::size_t size, std::
   return true;
 }
 
-bool RmEncoder::EncodePicture(const std::uint8_t* planes, std::uint32_t time_ms) {
-  if (!video_ || failed_) return false;
+bool RmEncoder::EncodePicture(AVFrame* picture, std::uint32_t time_ms) {
+  if (!video_ || failed_ || !picture) return false;
   NoteTime(time_ms);
   if (time_ms < first_time_ms_) return Fail("a picture came before the first");
   Pace(time_ms);
-  if (av_frame_make_writable(picture_) < 0) return Fail("out of memory");
-  const std::uint8_t* from = planes;
-  for (int plane = 0; plane < 3; ++plane) {
-    const int width = plane == 0 ? coded_width_ : coded_width_ / 2;
-    const int rows = plane == 0 ? coded_height_ : coded_height_ / 2;
-    for (int y = 0; y < rows; ++y, from += width) {
-      std::memcpy(picture_->data[plane] + static_cast<std::ptrdiff_t>(y) * picture_->linesize[plane], from,
-                  static_cast<std::size_t>(width));
-    }
-  }
   std::int64_t pts = av_rescale_q_rnd(static_cast<std::int64_t>(time_ms - first_time_ms_), kMilliseconds,
                                       video_->time_base, AV_ROUND_NEAR_INF);
   if (pts <= last_video_pts_) pts = last_video_pts_ + 1;
   last_video_pts_ = pts;
-  picture_->pts = pts;
-  return Send(video_, video_stream_, picture_);
+  picture->pts = pts;
+  return Send(video_, video_stream_, picture);
 }
 
 bool RmEncoder::WriteVideo(const std::uint8_t* data, std::size_t size, std::uint32_t time_ms) {
   if (!video_ || failed_) return false;
   std::string error;
-  if (!ConvertPicture(data, size, planes_, error)) return Fail(error);
-  return EncodePicture(planes_.data(), time_ms);
+  if (!ConvertPicture(data, size, picture_, error)) return Fail(error);
+  return EncodePicture(picture_.get(), time_ms);
 }
 
 bool RmEncoder::WriteAudio(const std::uint8_t* data, std::size_t size, std::uint32_t time_ms) {
@@ -445,7 +445,7 @@ void RmEncoder::Abandon() {
 void RmEncoder::Release() {
   avcodec_free_context(&video_);
   avcodec_free_context(&audio_);
-  av_frame_free(&picture_);
+  picture_.reset();
   av_frame_free(&sound_);
   swr_free(&resampler_);
   if (fifo_) av_audio_fifo_free(fifo_);
