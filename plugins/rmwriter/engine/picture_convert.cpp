@@ -47,20 +47,21 @@ __attribute__((target("avx2"))) inline __m256i FactorPair(int low, int high) {
       static_cast<int>((static_cast<std::uint32_t>(high) << 16) | static_cast<std::uint16_t>(low)));
 }
 
-/// Converts a pair of 3-byte rows 32 pixels at a time; returns how many pixels it did. Each 128-bit half of
+/// Converts a pair of rows of `kBytes`-byte pixels 32 at a time; returns how many pixels it did. Each 128-bit half of
 /// the registers holds 16 pixels, because the byte shuffles work within halves; the packing steps at the end
 /// put the halves back in order. Every sum is the plain formula's: luma fits 16 bits (at most
 /// 220 × 255 + 128), the colour sums are taken in 32 bits.
+template <int kBytes>
 __attribute__((target("avx2"))) int ConvertRowsAvx2(const std::uint8_t* row0, const std::uint8_t* row1, int width,
                                                     std::uint8_t* luma0, std::uint8_t* luma1, std::uint8_t* u,
                                                     std::uint8_t* v) {
   // mask[channel][load]: which byte of the load gives pixel j of that channel (0x80: none).
-  __m256i mask[3][3];
+  __m256i mask[3][kBytes];
   for (int channel = 0; channel < 3; ++channel) {
-    for (int load = 0; load < 3; ++load) {
+    for (int load = 0; load < kBytes; ++load) {
       alignas(16) std::uint8_t picks[16];
       for (int j = 0; j < 16; ++j) {
-        const int at = 3 * j + channel - 16 * load;
+        const int at = kBytes * j + channel - 16 * load;
         picks[j] = at >= 0 && at < 16 ? static_cast<std::uint8_t>(at) : 0x80;
       }
       mask[channel][load] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(picks)));
@@ -85,16 +86,19 @@ __attribute__((target("avx2"))) int ConvertRowsAvx2(const std::uint8_t* row0, co
   for (; x + 32 <= width; x += 32) {
     __m256i sums[3] = {zero, zero, zero};
     for (int r = 0; r < 2; ++r) {
-      const std::uint8_t* p = rows[r] + 3 * x;
-      const __m256i loads[3] = {
-          _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 48), reinterpret_cast<const __m128i*>(p)),
-          _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 64), reinterpret_cast<const __m128i*>(p + 16)),
-          _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 80), reinterpret_cast<const __m128i*>(p + 32))};
+      const std::uint8_t* p = rows[r] + kBytes * x;
+      // The low half takes pixels 0 to 15, the high half 16 to 31.
+      __m256i loads[kBytes];
+      for (int load = 0; load < kBytes; ++load) {
+        loads[load] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 16 * (kBytes + load)),
+                                          reinterpret_cast<const __m128i*>(p + 16 * load));
+      }
       __m256i bytes[3];
       for (int c = 0; c < 3; ++c) {
-        bytes[c] = _mm256_or_si256(
-            _mm256_or_si256(_mm256_shuffle_epi8(loads[0], mask[c][0]), _mm256_shuffle_epi8(loads[1], mask[c][1])),
-            _mm256_shuffle_epi8(loads[2], mask[c][2]));
+        bytes[c] = _mm256_shuffle_epi8(loads[0], mask[c][0]);
+        for (int load = 1; load < kBytes; ++load) {
+          bytes[c] = _mm256_or_si256(bytes[c], _mm256_shuffle_epi8(loads[load], mask[c][load]));
+        }
         sums[c] = _mm256_add_epi16(sums[c], _mm256_maddubs_epi16(bytes[c], ones));
       }
       if (!lumas[r]) continue;
@@ -140,7 +144,6 @@ __attribute__((target("avx2"))) int ConvertRowsAvx2(const std::uint8_t* row0, co
 void BgrToYuv420(const std::uint8_t* top_row, std::ptrdiff_t pitch, int pixel_bytes, int width, int height,
                  std::uint8_t* const planes[3], const int plane_pitch[3]) {
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  const bool vector = avx2 && pixel_bytes == 3;
   for (int y = 0; y < height; y += 2) {
     const bool pair = y + 1 < height;
     const std::uint8_t* row0 = top_row + y * pitch;
@@ -150,7 +153,11 @@ void BgrToYuv420(const std::uint8_t* top_row, std::ptrdiff_t pitch, int pixel_by
     std::uint8_t* luma1 = pair ? luma0 + plane_pitch[0] : nullptr;
     std::uint8_t* u = planes[1] + static_cast<std::ptrdiff_t>(y / 2) * plane_pitch[1];
     std::uint8_t* v = planes[2] + static_cast<std::ptrdiff_t>(y / 2) * plane_pitch[2];
-    const int done = vector ? ConvertRowsAvx2(row0, row1, width, luma0, luma1, u, v) : 0;
+    int done = 0;
+    if (avx2) {
+      done = pixel_bytes == 3 ? ConvertRowsAvx2<3>(row0, row1, width, luma0, luma1, u, v)
+                              : ConvertRowsAvx2<4>(row0, row1, width, luma0, luma1, u, v);
+    }
     ConvertRowsPlain(row0, row1, pixel_bytes, done, width, luma0, luma1, u, v);
   }
 }
