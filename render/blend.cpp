@@ -27,7 +27,8 @@ inline std::uint32_t BlendPixel(std::uint32_t s, std::uint32_t d) {
 
 #if defined(__x86_64__)
 /// The same span with 256-bit vectors, eight pixels a step; chosen at run time where the processor has them.
-__attribute__((target("avx2"))) int BlendSpanAvx2(const std::uint32_t* s, std::uint32_t* d, int n, bool blend, int k) {
+__attribute__((target("avx2"))) int BlendSpanAvx2(const std::uint32_t* s, std::uint32_t* d, int n, bool blend, int k,
+                                                  bool clear) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i v255 = _mm256_set1_epi16(255);
   const __m256i alpha_step =
@@ -41,7 +42,7 @@ __attribute__((target("avx2"))) int BlendSpanAvx2(const std::uint32_t* s, std::u
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), sp);
       continue;
     }
-    const __m256i dp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
+    const __m256i dp = clear ? zero : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x));
     const __m256i a32 = _mm256_srli_epi32(sp, 24);
     const __m256i a16 = _mm256_or_si256(a32, _mm256_slli_epi32(a32, 16));
     const __m256i a_lo = _mm256_unpacklo_epi32(a16, a16);
@@ -67,7 +68,7 @@ __attribute__((target("avx2"))) int BlendSpanAvx2(const std::uint32_t* s, std::u
 #endif
 /// Sixteen pixels a step with 512-bit vectors (byte and word instructions needed).
 __attribute__((target("avx512f,avx512bw"))) int BlendSpanAvx512(const std::uint32_t* s, std::uint32_t* d, int n,
-                                                                bool blend, int k) {
+                                                                bool blend, int k, bool clear) {
   const __m512i zero = _mm512_setzero_si512();
   const __m512i v255 = _mm512_set1_epi16(255);
   const __m512i alpha_step =
@@ -81,7 +82,7 @@ __attribute__((target("avx512f,avx512bw"))) int BlendSpanAvx512(const std::uint3
       _mm512_storeu_si512(d + x, sp);
       continue;
     }
-    const __m512i dp = _mm512_loadu_si512(d + x);
+    const __m512i dp = clear ? zero : _mm512_loadu_si512(d + x);
     const __m512i a32 = _mm512_srli_epi32(sp, 24);
     const __m512i a16 = _mm512_or_si512(a32, _mm512_slli_epi32(a32, 16));
     const __m512i a_lo = _mm512_unpacklo_epi32(a16, a16);
@@ -113,15 +114,16 @@ const int kDetectedBlendLevel = 0;
 int g_blend_level = kDetectedBlendLevel;
 
 /// Blends (or, without `blend`, copies) `n` source pixels onto `d`, each source alpha first moved by `k`.
-/// The vector paths compute exactly the byte formula of BlendPixel: the 16-bit lanes hold
-/// s × a + d × (255 − a) ≤ 255 × 255 without overflow.
-void BlendSpan(const std::uint32_t* s, std::uint32_t* d, int n, bool blend, int k) {
+/// With `clear` the destination counts as all zeros and is written without being read. The vector paths
+/// compute exactly the byte formula of BlendPixel: the 16-bit lanes hold s × a + d × (255 − a) ≤ 255 × 255
+/// without overflow.
+void BlendSpan(const std::uint32_t* s, std::uint32_t* d, int n, bool blend, int k, bool clear) {
   int x = 0;
 #if defined(__x86_64__)
   if (g_blend_level >= 3) {
-    x = BlendSpanAvx512(s, d, n, blend, k);
+    x = BlendSpanAvx512(s, d, n, blend, k, clear);
   } else if (g_blend_level == 2) {
-    x = BlendSpanAvx2(s, d, n, blend, k);
+    x = BlendSpanAvx2(s, d, n, blend, k, clear);
   }
 #endif
 #if defined(__SSE2__)
@@ -138,7 +140,7 @@ void BlendSpan(const std::uint32_t* s, std::uint32_t* d, int n, bool blend, int 
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), sp);
         continue;
       }
-      const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+      const __m128i dp = clear ? zero : _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
       const __m128i a32 = _mm_srli_epi32(sp, 24);
       const __m128i a16 = _mm_or_si128(a32, _mm_slli_epi32(a32, 16));
       const __m128i a_lo = _mm_unpacklo_epi32(a16, a16);
@@ -157,13 +159,13 @@ void BlendSpan(const std::uint32_t* s, std::uint32_t* d, int n, bool blend, int 
 #endif
   for (; x < n; ++x) {
     const std::uint32_t p = k != 0 ? WithShiftedAlpha(s[x], k) : s[x];
-    d[x] = blend ? BlendPixel(p, d[x]) : p;
+    d[x] = blend ? BlendPixel(p, clear ? 0u : d[x]) : p;
   }
 }
 
 /// One destination row of a stretch: columns mapped by the running quotient of (x − left) × sw / dw.
 void StretchRow(const std::uint32_t* src_row, std::uint32_t* dst_row, int x0, int x1, const Rect& sr, const Rect& dr,
-                bool blend, int k) {
+                bool blend, int k, bool clear) {
   const std::int64_t sw = sr.Width();
   const std::int64_t dw = dr.Width();
   if (sw == dw) {
@@ -172,7 +174,7 @@ void StretchRow(const std::uint32_t* src_row, std::uint32_t* dst_row, int x0, in
     if (!blend && k == 0) {
       std::memcpy(dst_row + x0, s + x0, static_cast<std::size_t>(x1 - x0) * 4);
     } else {
-      BlendSpan(s + x0, dst_row + x0, x1 - x0, blend, k);
+      BlendSpan(s + x0, dst_row + x0, x1 - x0, blend, k, clear);
     }
     return;
   }
@@ -196,7 +198,7 @@ void StretchRow(const std::uint32_t* src_row, std::uint32_t* dst_row, int x0, in
         ++q;
       }
     }
-    BlendSpan(gathered, dst_row + x, n, blend, k);
+    BlendSpan(gathered, dst_row + x, n, blend, k, clear);
   }
 }
 
@@ -229,6 +231,31 @@ void CopyRect(Surface* source, Surface* destination, const Rect& r) {
   }
 }
 
+void CopyRectWithAlpha(Surface* source, Surface* destination, const Rect& r, std::uint8_t alpha) {
+  SurfaceLock s(source);
+  SurfaceLock d(destination);
+  if (!s || !d) return;
+  const int left = std::max(r.left, 0);
+  const int right = std::min({r.right, s.width, d.width});
+  const int bottom = std::min({r.bottom, s.height, d.height});
+  if (right <= left) return;
+  const std::uint32_t a = static_cast<std::uint32_t>(alpha) << 24;
+  for (int y = std::max(r.top, 0); y < bottom; ++y) {
+    const std::uint32_t* from = s.Row(y);
+    std::uint32_t* to = d.Row(y);
+    int x = left;
+#if defined(__SSE2__)
+    const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i alphas = _mm_set1_epi32(static_cast<int>(a));
+    for (; x + 4 <= right; x += 4) {
+      const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(_mm_and_si128(p, colours), alphas));
+    }
+#endif
+    for (; x < right; ++x) to[x] = (from[x] & 0x00FFFFFFu) | a;
+  }
+}
+
 void ShiftAlphaRect(Surface* surface, int k, const Rect& r) {
   if (k == 0) return;
   SurfaceLock l(surface);
@@ -236,22 +263,34 @@ void ShiftAlphaRect(Surface* surface, int k, const Rect& r) {
   ShiftAlpha(AreaOf(l, r.left, r.top, r.right, r.bottom), k);
 }
 
-void BlendStretch(Surface* source, const Rect& sr, Surface* destination, const Rect& dr, bool blend, int alpha_shift) {
+void BlendStretch(Surface* source, const Rect& sr, Surface* destination, const Rect& dr, bool blend, int alpha_shift,
+                  bool destination_clear) {
   const std::int64_t sw = sr.Width();
   const std::int64_t sh = sr.Height();
   const std::int64_t dw = dr.Width();
   const std::int64_t dh = dr.Height();
-  if (sw <= 1 || sh <= 1 || dw <= 1 || dh <= 1) return;
+  // A destination still to be cleared is cleared whole unless the stretch writes every byte of it.
+  const auto clear_whole = [&] {
+    if (destination_clear) ClearSurface(destination);
+  };
+  if (sw <= 1 || sh <= 1 || dw <= 1 || dh <= 1) return clear_whole();
   SurfaceLock s(source);
   SurfaceLock d(destination);
-  if (!s || !d) return;
+  if (!s || !d) {
+    d.Unlock();
+    return clear_whole();
+  }
   // Only what lies on both surfaces is touched; the mapping itself stays that of the whole rectangles.
-  if (sr.left < 0 || sr.top < 0 || sr.right > s.width || sr.bottom > s.height) return;
   const int x0 = std::max(dr.left, 0);
   const int x1 = std::min(dr.right, d.width);
   const int y0 = std::max(dr.top, 0);
   const int y1 = std::min(dr.bottom, d.height);
-  if (x0 >= x1 || y0 >= y1) return;
+  const bool drawn = sr.left >= 0 && sr.top >= 0 && sr.right <= s.width && sr.bottom <= s.height && x0 < x1 && y0 < y1;
+  const bool whole = drawn && x0 == 0 && y0 == 0 && x1 == d.pixel_pitch && y1 == d.height;
+  if (destination_clear && !whole) {
+    std::memset(d.pixels, 0, static_cast<std::size_t>(d.pixel_pitch) * static_cast<std::size_t>(d.height) * 4);
+  }
+  if (!drawn) return;
   struct Job {
     const SurfaceLock* s;
     const SurfaceLock* d;
@@ -261,14 +300,15 @@ void BlendStretch(Surface* source, const Rect& sr, Surface* destination, const R
     int x0, x1;
     bool blend;
     int k;
-  } job{&s, &d, &sr, &dr, sh, dh, x0, x1, blend, alpha_shift};
+    bool clear;
+  } job{&s, &d, &sr, &dr, sh, dh, x0, x1, blend, alpha_shift, destination_clear && whole};
   RunRows(
       y0, y1,
       [](void* context, int from, int to) {
         const Job& j = *static_cast<const Job*>(context);
         for (int y = from; y < to; ++y) {
           const std::int64_t sy = j.sr->top + (y - j.dr->top) * j.sh / j.dh;
-          StretchRow(j.s->Row(static_cast<int>(sy)), j.d->Row(y), j.x0, j.x1, *j.sr, *j.dr, j.blend, j.k);
+          StretchRow(j.s->Row(static_cast<int>(sy)), j.d->Row(y), j.x0, j.x1, *j.sr, *j.dr, j.blend, j.k, j.clear);
         }
       },
       &job);

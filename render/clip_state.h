@@ -26,6 +26,9 @@ struct WorkPictures {
   std::unique_ptr<Surface> composite;
   std::unique_ptr<Surface> work_a;
   std::unique_ptr<Surface> work_b;
+  /// The composite is still to be cleared for the composition under way: the first picture drawn into it
+  /// clears it as it draws.
+  bool clear_pending = false;
 };
 
 /// The seconds of sound a media clip keeps between intervals: ten blocks of one second of its source in the

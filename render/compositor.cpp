@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "app/global_settings.h"
 #include "app/ids.h"
@@ -97,8 +98,9 @@ std::int32_t MapClipTime(const Clip& clip) {
 
 namespace {
 
-/// Draws `picture` (its region `s`, in fractions of the clip's work rectangle) at `d` of the parent frame.
-void PlaceClipPicture(Clip& clip, Surface* picture, UnitRect s, UnitRect d, Clip& parent, Surface* composite,
+/// Draws `picture` (its region `s`, in fractions of the clip's work rectangle) at `d` of the parent frame,
+/// into the parent's composite.
+void PlaceClipPicture(Clip& clip, Surface* picture, UnitRect s, UnitRect d, Clip& parent, WorkPictures& parent_work,
                       bool blend, int k = 0) {
   if (!clip.Picture() || !picture) return;
   if (!ClipUnitRectPair(s, d) || !ClipUnitRectPair(d, s)) return;
@@ -109,7 +111,9 @@ void PlaceClipPicture(Clip& clip, Surface* picture, UnitRect s, UnitRect d, Clip
   const Rect src = ToPixelRect(s, work.Width(), work.Height(), &src_ok);
   const Rect dst = ToPixelRect(d, frame.Width(), frame.Height(), &dst_ok);
   if (!src_ok || !dst_ok) return;
-  BlendStretch(picture, src, composite, dst, blend, k);
+  // The first picture drawn clears the composite as it goes.
+  const bool clear = std::exchange(parent_work.clear_pending, false);
+  BlendStretch(picture, src, parent_work.composite.get(), dst, blend, k, clear);
 }
 
 bool HasActiveContent(const Clip& clip);
@@ -134,14 +138,14 @@ bool HasActiveContent(const Clip& clip) {
 
 /// Draws the clip's source picture into its parent's composite: straight through its rectangles, or through
 /// its effect chain in the parent's work pictures. Fills the preview when one is asked for.
-void DrawPicture(Clip& clip, Surface* picture, Clip& parent, const UnitRect& S, const UnitRect& D, Surface* composite,
-                 Surface* preview, WorkPictures& parent_work, Progress& progress) {
+void DrawPicture(Clip& clip, Surface* picture, Clip& parent, const UnitRect& S, const UnitRect& D, Surface* preview,
+                 WorkPictures& parent_work, Progress& progress) {
   if (clip.VideoEffects().Count() == 0) {
     progress.Step(kTextDrawingFrame, clip);
     RenderStateOf(clip).work = clip.FrameRect();
     // The opacity shift applies to this frame's drawing only; the source frame keeps its own alpha.
     const int k = clip.IsContainer() ? 0 : AlphaShiftOf(clip.GetValue(kVarPreEffectOpacity));
-    PlaceClipPicture(clip, picture, S, D, parent, composite, true, k);
+    PlaceClipPicture(clip, picture, S, D, parent, parent_work, true, k);
     if (preview) FillCheckerboard(preview, 6);
     return;
   }
@@ -175,7 +179,7 @@ void DrawPicture(Clip& clip, Surface* picture, Clip& parent, const UnitRect& S, 
       effect->Process(cur, spare, area.left, area.top, area.right, area.bottom);
       if (effect->Type() == kEffectExtraOutput) {
         PlaceClipPicture(clip, spare, evaluated,
-                         RectOf(*effect, kVarDestLeft, kVarDestTop, kVarDestRight, kVarDestBottom), parent, composite,
+                         RectOf(*effect, kVarDestLeft, kVarDestTop, kVarDestRight, kVarDestBottom), parent, parent_work,
                          true);
         extra_drawn = true;
       } else {
@@ -193,13 +197,12 @@ void DrawPicture(Clip& clip, Surface* picture, Clip& parent, const UnitRect& S, 
     }
   }
   progress.Step(kTextAddingToDestination, clip);
-  if (!extra_drawn) PlaceClipPicture(clip, cur, UnitRect{}, D, parent, composite, true);
+  if (!extra_drawn) PlaceClipPicture(clip, cur, UnitRect{}, D, parent, parent_work, true);
 }
 
 /// DrawClip with the parent's work pictures already at hand, as its composition holds them.
 int DrawClipInto(Clip& clip, Clip& parent, WorkPictures& parent_work, int flags) {
   if (!IsActiveClip(clip) || !clip.ActiveAt(parent.CurrentTime())) return 0;
-  Surface* composite = parent_work.composite.get();
   Surface* preview =
       (flags & kComposePreview) && parent.MakeFrameBuffer(kFramePreview) ? parent.FrameBuffer(kFramePreview) : nullptr;
   const UnitRect S = RectOf(clip, kVarSourceLeft, kVarSourceTop, kVarSourceRight, kVarSourceBottom);
@@ -227,7 +230,7 @@ int DrawClipInto(Clip& clip, Clip& parent, WorkPictures& parent_work, int flags)
   }
   Surface* picture = clip.Picture();
   if (!picture) return 0;
-  DrawPicture(clip, picture, parent, S, D, composite, preview, parent_work, progress);
+  DrawPicture(clip, picture, parent, S, D, preview, parent_work, progress);
   // Beyond the pictures generated clips may keep, one drawn is let go and drawn again next time.
   ClipRenderState& root_state = RenderStateOf(*parent.RootClip());
   if (clip.Generator() && ++root_state.generated_kept > kGeneratedPicturesKept) LetGeneratedPictureGo(clip);
@@ -249,7 +252,8 @@ int ComposeArrangement(Clip& a, int flags) {
   WorkPictures* work = WorkPicturesFor(a);
   if (!work) return 0;
   Surface* composite = work->composite.get();
-  ClearSurface(composite);
+  // Cleared by the first picture drawn into it, or below when none is.
+  work->clear_pending = true;
   if (a.IsRoot()) RenderStateOf(a).generated_kept = RenderStateOf(a).outputs_kept = 0;
   Progress progress(a);
   // Lanes are drawn from the highest in use down to lane 0 (on top), the clips of a lane in their order;
@@ -284,8 +288,17 @@ int ComposeArrangement(Clip& a, int flags) {
       LetGeneratedPictureGo(c);
     }
   }
+  if (std::exchange(work->clear_pending, false)) ClearSurface(composite);
   const Rect frame = a.FrameRect();
-  if (a.IsRoot()) {
+  const auto& master = a.VideoEffects();
+  bool master_effects = false;
+  for (int i = 0; i < master.Count(); ++i) {
+    if (static_cast<Effect*>(master.At(i))->Type() != kEffectExtraOutput) master_effects = true;
+  }
+  if (a.IsRoot() && !master_effects) {
+    // The composite is read no more this frame: its alpha is made opaque as it is copied out.
+    CopyRectWithAlpha(composite, a.FrameBuffer(kFrameOutput), frame, 255);
+  } else if (a.IsRoot()) {
     SetAlpha(composite, 255);
     Surface* cur = composite;
     Surface* spare = work->work_b.get();

@@ -42,8 +42,8 @@ void PutLittle32(std::uint8_t* at, std::uint32_t value) {
 
 /// Copies `rows` rows of BGRA pixels, last row first, into packed rows of 3 bytes per pixel; written so
 /// that the compiler turns it into byte shuffles.
-__attribute__((target_clones("avx2", "default"))) void PackBottomUp(const std::uint8_t* top_row, std::size_t pitch,
-                                                                    int width, int rows, std::uint8_t* out) {
+inline __attribute__((always_inline)) void PackRows(const std::uint8_t* top_row, std::size_t pitch, int width, int rows,
+                                                    std::uint8_t* out) {
   for (int row = rows - 1; row >= 0; --row) {
     const std::uint8_t* __restrict in = top_row + static_cast<std::size_t>(row) * pitch;
     std::uint8_t* __restrict to = out;
@@ -53,6 +53,22 @@ __attribute__((target_clones("avx2", "default"))) void PackBottomUp(const std::u
       to[3 * x + 2] = in[4 * x + 2];
     }
     out += static_cast<std::size_t>(width) * 3;
+  }
+}
+
+__attribute__((target("avx2"))) void PackRowsAvx2(const std::uint8_t* top_row, std::size_t pitch, int width, int rows,
+                                                  std::uint8_t* out) {
+  PackRows(top_row, pitch, width, rows, out);
+}
+
+/// PackRows with AVX2 where the processor has it. Chosen by a test at run time rather than by the loader
+/// (target clones), whose chooser runs before a sanitizer's run-time is ready.
+void PackBottomUp(const std::uint8_t* top_row, std::size_t pitch, int width, int rows, std::uint8_t* out) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    PackRowsAvx2(top_row, pitch, width, rows, out);
+  } else {
+    PackRows(top_row, pitch, width, rows, out);
   }
 }
 

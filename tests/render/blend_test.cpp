@@ -84,6 +84,69 @@ TEST(Pixels, AlphaShiftWhileBlendingMatchesShiftThenBlendOnEveryPath) {
   SetBlendLevelForTesting(-1);
 }
 
+namespace {
+
+/// A surface of random pixels, its row padding included.
+std::unique_ptr<Surface> RandomSurface(int width, int height, std::uint32_t seed) {
+  auto surface = Surface::Create(width, height);
+  std::mt19937 random(seed);
+  for (int i = 0; i < surface->PixelPitch() * height; ++i) surface->Pixels()[i] = random();
+  return surface;
+}
+
+/// Every pixel of the buffer, the row padding included.
+std::vector<std::uint32_t> Buffer(const Surface& surface) {
+  return std::vector<std::uint32_t>(surface.Pixels(), surface.Pixels() + surface.PixelPitch() * surface.Height());
+}
+
+}  // namespace
+
+TEST(Pixels, DrawingOntoADestinationToBeClearedEqualsClearingFirstOnEveryPath) {
+  struct Case {
+    int width, height;  // of the destination
+    Rect sr, dr;
+    bool blend;
+    int k;
+  };
+  // Covering the whole destination (the single pass), stretched, partly covering, off the surfaces, too
+  // small to draw, and a width whose rows are padded, where the padding must still be cleared.
+  const Case cases[] = {
+      {40, 7, {0, 0, 40, 7}, {0, 0, 40, 7}, true, 256},  {40, 7, {0, 0, 40, 7}, {0, 0, 40, 7}, true, 0},
+      {40, 7, {0, 0, 40, 7}, {0, 0, 40, 7}, false, -77}, {40, 7, {3, 1, 30, 6}, {-5, -2, 45, 9}, true, 100},
+      {40, 7, {0, 0, 40, 7}, {4, 1, 33, 6}, true, 256},  {40, 7, {0, 0, 50, 7}, {0, 0, 40, 7}, true, 0},
+      {40, 7, {0, 0, 1, 7}, {0, 0, 40, 7}, true, 0},     {37, 5, {0, 0, 40, 7}, {0, 0, 37, 5}, true, 256},
+  };
+  const auto source = RandomSurface(40, 7, 5);
+  for (int level = 0; level <= BlendLevel(); ++level) {
+    SetBlendLevelForTesting(level);
+    for (const Case& c : cases) {
+      auto want = RandomSurface(c.width, c.height, 9);
+      auto got = RandomSurface(c.width, c.height, 9);
+      ClearSurface(want.get());
+      BlendStretch(source.get(), c.sr, want.get(), c.dr, c.blend, c.k);
+      BlendStretch(source.get(), c.sr, got.get(), c.dr, c.blend, c.k, true);
+      ASSERT_EQ(Buffer(*got), Buffer(*want)) << level << ": " << c.dr.left << "," << c.dr.right << " k " << c.k;
+    }
+  }
+  SetBlendLevelForTesting(-1);
+}
+
+TEST(Pixels, CopyingWithAlphaEqualsSettingTheAlphaThenCopying) {
+  const Rect rects[] = {{0, 0, 37, 5}, {3, 1, 30, 4}, {-4, -2, 50, 9}, {10, 0, 10, 5}};
+  for (const Rect& r : rects) {
+    for (std::uint8_t alpha : {std::uint8_t{255}, std::uint8_t{0}, std::uint8_t{77}}) {
+      const auto source = RandomSurface(37, 5, 3);
+      auto want = RandomSurface(37, 5, 4);
+      auto got = RandomSurface(37, 5, 4);
+      auto opaque = DuplicateSurface(source.get());
+      SetAlpha(opaque.get(), alpha);
+      CopyRect(opaque.get(), want.get(), r);
+      CopyRectWithAlpha(source.get(), got.get(), r, alpha);
+      ASSERT_EQ(Buffer(*got), Buffer(*want)) << r.left << "," << r.right << " alpha " << int{alpha};
+    }
+  }
+}
+
 TEST(Pixels, StretchUsesIntegerNearestNeighbour) {
   auto src = Surface::Create(3, 2);
   for (int x = 0; x < 3; ++x) {
@@ -105,8 +168,9 @@ TEST(Pixels, DegenerateRectanglesDrawNothing) {
   struct Case {
     Rect sr, dr;
   };
-  for (const Case c : {Case{{0, 0, 1, 8}, {0, 0, 8, 8}}, Case{{0, 0, 8, 8}, {0, 0, 1, 8}}, Case{{0, 0, 8, 1}, {0, 0, 8, 8}},
-                       Case{{0, 0, 8, 8}, {3, 3, 3, 8}}, Case{{0, 0, 8, 8}, {5, 0, 2, 8}}}) {
+  for (const Case c :
+       {Case{{0, 0, 1, 8}, {0, 0, 8, 8}}, Case{{0, 0, 8, 8}, {0, 0, 1, 8}}, Case{{0, 0, 8, 1}, {0, 0, 8, 8}},
+        Case{{0, 0, 8, 8}, {3, 3, 3, 8}}, Case{{0, 0, 8, 8}, {5, 0, 2, 8}}}) {
     auto dst = test::Filled(8, 8, 0);
     BlendStretch(src.get(), c.sr, dst.get(), c.dr, false);
     EXPECT_EQ(dst->PixelAt(4, 4), 0u);

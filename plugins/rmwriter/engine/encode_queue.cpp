@@ -38,7 +38,7 @@ bool EncodeQueue::Push(bool video, const std::uint8_t* data, std::size_t size, s
   sample.time_ms = time_ms;
   if (video) {
     std::string why;
-    if (!encoder_->ConvertPicture(data, size, sample.bytes, scratch_, why)) {
+    if (!encoder_->ConvertPicture(data, size, sample.picture, why)) {
       lock.lock();
       spare_.push_back(std::move(sample));
       error = why;
@@ -64,7 +64,7 @@ void EncodeQueue::Run() {
     lock.unlock();
     bool ok = true;
     if (!skip) {
-      ok = sample.video ? encoder_->EncodePicture(sample.bytes.data(), sample.time_ms)
+      ok = sample.video ? encoder_->EncodePicture(sample.picture.get(), sample.time_ms)
                         : encoder_->WriteAudio(sample.bytes.data(), sample.bytes.size(), sample.time_ms);
     }
     lock.lock();

@@ -38,7 +38,10 @@ class EncodeQueue {
  private:
   struct Sample {
     bool video = false;
+    /// Sound, as it came.
     std::vector<std::uint8_t> bytes;
+    /// A picture, converted for the encoder; kept with the sample so that its frame is used again.
+    PictureFrame picture;
     std::uint32_t time_ms = 0;
   };
   void Run();
@@ -51,8 +54,6 @@ class EncodeQueue {
   std::deque<Sample> waiting_;
   /// Emptied samples, kept so that their buffers are reused.
   std::vector<Sample> spare_;
-  /// The conversion's work rows, used on the caller's thread only.
-  std::vector<std::uint16_t> scratch_;
   bool stopping_ = false;
   bool drain_ = true;
   bool failed_ = false;

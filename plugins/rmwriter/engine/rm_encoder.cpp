@@ -1,7 +1,5 @@
 #include "rm_encoder.h"
 
-#include <tmmintrin.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -86,118 +84,6 @@ void PadPlane(std::uint8_t* plane, int pitch, int width, int height, int full_wi
 }
 
 }  // namespace
-
-namespace {
-
-/// Splits the pixels of a row of packed blue-green-red bytes into three planes, 16 pixels (48 bytes) at a
-/// time with byte shuffles; returns how many pixels it did, leaving the rest of the row to the caller.
-__attribute__((target("ssse3"))) int SplitBgrShuffled(const std::uint8_t* in, int width, std::uint16_t* blue,
-                                                      std::uint16_t* green, std::uint16_t* red) {
-  // mask[channel][load]: which byte of the load gives output pixel j of that channel (0x80: none).
-  __m128i mask[3][3];
-  for (int channel = 0; channel < 3; ++channel) {
-    for (int load = 0; load < 3; ++load) {
-      alignas(16) std::uint8_t picks[16];
-      for (int j = 0; j < 16; ++j) {
-        const int at = 3 * j + channel - 16 * load;
-        picks[j] = at >= 0 && at < 16 ? static_cast<std::uint8_t>(at) : 0x80;
-      }
-      mask[channel][load] = _mm_load_si128(reinterpret_cast<const __m128i*>(picks));
-    }
-  }
-  const __m128i zero = _mm_setzero_si128();
-  std::uint16_t* const out[3] = {blue, green, red};
-  int x = 0;
-  for (; x + 16 <= width; x += 16) {
-    const std::uint8_t* p = in + 3 * x;
-    const __m128i loads[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
-                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))};
-    for (int channel = 0; channel < 3; ++channel) {
-      const __m128i bytes = _mm_or_si128(
-          _mm_or_si128(_mm_shuffle_epi8(loads[0], mask[channel][0]), _mm_shuffle_epi8(loads[1], mask[channel][1])),
-          _mm_shuffle_epi8(loads[2], mask[channel][2]));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out[channel] + x), _mm_unpacklo_epi8(bytes, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out[channel] + x + 8), _mm_unpackhi_epi8(bytes, zero));
-    }
-  }
-  return x;
-}
-
-/// The pixels SplitBgrShuffled can do on this processor (none without its byte shuffles).
-int SplitBgr(const std::uint8_t* in, int width, std::uint16_t* blue, std::uint16_t* green, std::uint16_t* red) {
-  static const bool shuffles = __builtin_cpu_supports("ssse3");
-  return shuffles ? SplitBgrShuffled(in, width, blue, green, red) : 0;
-}
-
-}  // namespace
-
-// The conversion splits each row into planes of blue, green and red first, so that the arithmetic runs
-// over plain arrays the compiler turns into vector code (AVX2 where the processor has it).
-__attribute__((target_clones("avx2", "default"))) void BgrToYuv420(const std::uint8_t* top_row, std::ptrdiff_t pitch,
-                                                                   int pixel_bytes, int width, int height,
-                                                                   std::uint8_t* const planes[3],
-                                                                   const int plane_pitch[3], std::uint16_t* scratch) {
-  // Scratch: blue, green and red of two rows, each `padded` wide. A last odd column repeats its pixel and a
-  // last odd row its row, so every 2 × 2 block is whole.
-  const int padded = (width + 1) & ~1;
-  std::uint16_t* const colour[2][3] = {{scratch, scratch + padded, scratch + 2 * padded},
-                                       {scratch + 3 * padded, scratch + 4 * padded, scratch + 5 * padded}};
-  const int half = padded / 2;
-  for (int y = 0; y < height; y += 2) {
-    const bool pair = y + 1 < height;
-    for (int r = 0; r < 2; ++r) {
-      const std::uint8_t* in = top_row + (y + (r == 1 && pair ? 1 : 0)) * pitch;
-      std::uint16_t* blue = colour[r][0];
-      std::uint16_t* green = colour[r][1];
-      std::uint16_t* red = colour[r][2];
-      if (pixel_bytes == 3) {
-        for (int x = SplitBgr(in, width, blue, green, red); x < width; ++x) {
-          blue[x] = in[3 * x];
-          green[x] = in[3 * x + 1];
-          red[x] = in[3 * x + 2];
-        }
-      } else {
-        for (int x = 0; x < width; ++x) {
-          blue[x] = in[4 * x];
-          green[x] = in[4 * x + 1];
-          red[x] = in[4 * x + 2];
-        }
-      }
-      if (padded > width) {
-        blue[width] = blue[width - 1];
-        green[width] = green[width - 1];
-        red[width] = red[width - 1];
-      }
-    }
-    for (int r = 0; r < (pair ? 2 : 1); ++r) {
-      // Restrict: the byte rows written here never overlap the work rows, which lets the loop be vectorised.
-      std::uint8_t* __restrict luma = planes[0] + static_cast<std::ptrdiff_t>(y + r) * plane_pitch[0];
-      const std::uint16_t* __restrict blue = colour[r][0];
-      const std::uint16_t* __restrict green = colour[r][1];
-      const std::uint16_t* __restrict red = colour[r][2];
-      // At most 220 × 255 + 128: the sums stay within 16 bits.
-      for (int x = 0; x < width; ++x) {
-        luma[x] = static_cast<std::uint8_t>(((66 * red[x] + 129 * green[x] + 25 * blue[x] + 128) >> 8) + 16);
-      }
-    }
-    std::uint8_t* __restrict u = planes[1] + static_cast<std::ptrdiff_t>(y / 2) * plane_pitch[1];
-    std::uint8_t* __restrict v = planes[2] + static_cast<std::ptrdiff_t>(y / 2) * plane_pitch[2];
-    const std::uint16_t* __restrict b0 = colour[0][0];
-    const std::uint16_t* __restrict g0 = colour[0][1];
-    const std::uint16_t* __restrict r0 = colour[0][2];
-    const std::uint16_t* __restrict b1 = colour[1][0];
-    const std::uint16_t* __restrict g1 = colour[1][1];
-    const std::uint16_t* __restrict r1 = colour[1][2];
-    for (int x = 0; x < half; ++x) {
-      const int blue = b0[2 * x] + b0[2 * x + 1] + b1[2 * x] + b1[2 * x + 1];
-      const int green = g0[2 * x] + g0[2 * x + 1] + g1[2 * x] + g1[2 * x + 1];
-      const int red = r0[2 * x] + r0[2 * x + 1] + r1[2 * x] + r1[2 * x + 1];
-      u[x] = static_cast<std::uint8_t>(((-38 * red - 74 * green + 112 * blue + 512) >> 10) + 128);
-      v[x] = static_cast<std::uint8_t>(((112 * red - 94 * green - 18 * blue + 512) >> 10) + 128);
-    }
-  }
-}
 
 int AudienceBitRate(int audience) {
   return kAudienceRate[static_cast<std::size_t>(ClampIndex(audience, static_cast<int>(kAudienceRate.size()), 1))];
@@ -327,12 +213,6 @@ bool RmEncoder::OpenVideo() {
   video_stream_->avg_frame_rate = rate;
   video_stream_->r_frame_rate = rate;
 
-  picture_ = av_frame_alloc();
-  if (!picture_) return Fail("out of memory");
-  picture_->format = AV_PIX_FMT_YUV420P;
-  picture_->width = coded_width_;
-  picture_->height = coded_height_;
-  if (av_frame_get_buffer(picture_, 0) < 0) return Fail("out of memory");
   return true;
 }
 
@@ -387,8 +267,12 @@ void RmEncoder::Pace(std::uint32_t time_ms) {
   std::this_thread::sleep_until(started_ + std::chrono::milliseconds(time_ms - first_time_ms_));
 }
 
-bool RmEncoder::ConvertPicture(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& planes,
-                               std::vector<std::uint16_t>& scratch, std::string& error) const {
+void FrameFree::operator()(AVFrame* frame) const {
+  av_frame_free(&frame);
+}
+
+bool RmEncoder::ConvertPicture(const std::uint8_t* data, std::size_t size, PictureFrame& picture,
+                               std::string& error) const {
   if (!video_) {
     error = "the pictures are not enabled";
     return false;
@@ -399,11 +283,22 @@ bool RmEncoder::ConvertPicture(const std::uint8_t* data, std::size_t size, std::
     error = "a picture is smaller than the frame size";
     return false;
   }
-  const std::size_t luma = static_cast<std::size_t>(coded_width_) * static_cast<std::size_t>(coded_height_);
-  planes.resize(luma + luma / 2);
-  scratch.resize(6 * static_cast<std::size_t>((setup_.width + 1) & ~1));
-  std::uint8_t* const out[3] = {planes.data(), planes.data() + luma, planes.data() + luma + luma / 4};
-  const int out_pitch[3] = {coded_width_, coded_width_ / 2, coded_width_ / 2};
+  if (!picture) picture.reset(av_frame_alloc());
+  // A buffer the encoder still holds a reference to is left to it; the picture gets a new one (without
+  // copying the old contents, which are all written below).
+  if (picture && (!picture->buf[0] || !av_frame_is_writable(picture.get()))) {
+    av_frame_unref(picture.get());
+    picture->format = AV_PIX_FMT_YUV420P;
+    picture->width = coded_width_;
+    picture->height = coded_height_;
+    if (av_frame_get_buffer(picture.get(), 0) < 0) av_frame_unref(picture.get());
+  }
+  if (!picture || !picture->buf[0]) {
+    error = "out of memory";
+    return false;
+  }
+  std::uint8_t* const out[3] = {picture->data[0], picture->data[1], picture->data[2]};
+  const int out_pitch[3] = {picture->linesize[0], picture->linesize[1], picture->linesize[2]};
   // Bottom-up rows are read top down by starting at the last row and stepping back.
   const int used_height = std::min(setup_.height, coded_height_);
   const std::uint8_t* top =
@@ -413,7 +308,7 @@ bool RmEncoder::ConvertPicture(const std::uint8_t* data, std::size_t size, std::
   // The picture is converted at its own size (or the cropped size) into the top left of the coded
   // picture; padding, when needed, repeats the edges after that.
   const int used_width = std::min(setup_.width, coded_width_);
-  BgrToYuv420(top, pitch, static_cast<int>(pixel_bytes), used_width, used_height, out, out_pitch, scratch.data());
+  BgrToYuv420(top, pitch, static_cast<int>(pixel_bytes), used_width, used_height, out, out_pitch);
   if (used_width < coded_width_ || used_height < coded_height_) {
     PadPlane(out[0], out_pitch[0], used_width, used_height, coded_width_, coded_height_);
     for (int plane = 1; plane < 3; ++plane) {
@@ -424,34 +319,24 @@ bool RmEncoder::ConvertPicture(const std::uint8_t* data, std::size_t size, std::
   return true;
 }
 
-bool RmEncoder::EncodePicture(const std::uint8_t* planes, std::uint32_t time_ms) {
-  if (!video_ || failed_) return false;
+bool RmEncoder::EncodePicture(AVFrame* picture, std::uint32_t time_ms) {
+  if (!video_ || failed_ || !picture) return false;
   NoteTime(time_ms);
   if (time_ms < first_time_ms_) return Fail("a picture came before the first");
   Pace(time_ms);
-  if (av_frame_make_writable(picture_) < 0) return Fail("out of memory");
-  const std::uint8_t* from = planes;
-  for (int plane = 0; plane < 3; ++plane) {
-    const int width = plane == 0 ? coded_width_ : coded_width_ / 2;
-    const int rows = plane == 0 ? coded_height_ : coded_height_ / 2;
-    for (int y = 0; y < rows; ++y, from += width) {
-      std::memcpy(picture_->data[plane] + static_cast<std::ptrdiff_t>(y) * picture_->linesize[plane], from,
-                  static_cast<std::size_t>(width));
-    }
-  }
   std::int64_t pts = av_rescale_q_rnd(static_cast<std::int64_t>(time_ms - first_time_ms_), kMilliseconds,
                                       video_->time_base, AV_ROUND_NEAR_INF);
   if (pts <= last_video_pts_) pts = last_video_pts_ + 1;
   last_video_pts_ = pts;
-  picture_->pts = pts;
-  return Send(video_, video_stream_, picture_);
+  picture->pts = pts;
+  return Send(video_, video_stream_, picture);
 }
 
 bool RmEncoder::WriteVideo(const std::uint8_t* data, std::size_t size, std::uint32_t time_ms) {
   if (!video_ || failed_) return false;
   std::string error;
-  if (!ConvertPicture(data, size, planes_, scratch_, error)) return Fail(error);
-  return EncodePicture(planes_.data(), time_ms);
+  if (!ConvertPicture(data, size, picture_, error)) return Fail(error);
+  return EncodePicture(picture_.get(), time_ms);
 }
 
 bool RmEncoder::WriteAudio(const std::uint8_t* data, std::size_t size, std::uint32_t time_ms) {
@@ -560,7 +445,7 @@ void RmEncoder::Abandon() {
 void RmEncoder::Release() {
   avcodec_free_context(&video_);
   avcodec_free_context(&audio_);
-  av_frame_free(&picture_);
+  picture_.reset();
   av_frame_free(&sound_);
   swr_free(&resampler_);
   if (fifo_) av_audio_fifo_free(fifo_);

@@ -6,8 +6,11 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "picture_convert.h"
 
 struct AVAudioFifo;
 struct AVCodecContext;
@@ -61,13 +64,15 @@ struct EncoderSetup {
 int AudienceBitRate(int audience);
 /// The AC-3 bit rate of the sound for an audience and a kind of sound, with or without pictures beside it.
 int AudioBitRate(int audience, int audio_content, bool with_video);
-/// Converts `width` × `height` blue-green-red pixels of `pixel_bytes` bytes (3, or 4 with a byte that is
-/// skipped), rows `pitch` bytes apart from `top_row` (negative for bottom-up pictures), into studio-range
-/// 4:2:0 planes. `scratch` holds 6 × (width rounded up to even) numbers.
-void BgrToYuv420(const std::uint8_t* top_row, std::ptrdiff_t pitch, int pixel_bytes, int width, int height,
-                 std::uint8_t* const planes[3], const int plane_pitch[3], std::uint16_t* scratch);
 /// The size the RealVideo encoder is given for pictures of `size` pixels: a multiple of 4.
 int CodecSize(int size, bool crop);
+
+/// Frees an FFmpeg frame and the reference it holds.
+struct FrameFree {
+  void operator()(AVFrame* frame) const;
+};
+/// A coded picture's frame, owned where it is converted and handed to the encoder without a copy.
+using PictureFrame = std::unique_ptr<AVFrame, FrameFree>;
 
 class RmEncoder {
  public:
@@ -84,10 +89,11 @@ class RmEncoder {
   /// One picture in the format of the setup, `size` bytes, shown from `time_ms`.
   bool WriteVideo(const std::uint8_t* data, std::size_t size, std::uint32_t time_ms);
   /// The two halves of WriteVideo. Converting reads only what Open set up, so it may run on another thread
-  /// than the encoding: `planes` receives the coded picture's 4:2:0 planes, one after the other.
-  bool ConvertPicture(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& planes,
-                      std::vector<std::uint16_t>& scratch, std::string& error) const;
-  bool EncodePicture(const std::uint8_t* planes, std::uint32_t time_ms);
+  /// than the encoding: `picture` receives the coded picture's 4:2:0 planes, in a buffer of its own when the
+  /// encoder still holds the one it had (a null `picture` is made).
+  bool ConvertPicture(const std::uint8_t* data, std::size_t size, PictureFrame& picture, std::string& error) const;
+  /// Encodes a picture ConvertPicture filled; the encoder takes a reference to its buffer, not a copy.
+  bool EncodePicture(AVFrame* picture, std::uint32_t time_ms);
   /// Interleaved 16-bit sound following the previous block without a gap.
   bool WriteAudio(const std::uint8_t* data, std::size_t size, std::uint32_t time_ms);
 
@@ -123,12 +129,10 @@ class RmEncoder {
 
   AVCodecContext* video_ = nullptr;
   AVStream* video_stream_ = nullptr;
-  AVFrame* picture_ = nullptr;
+  PictureFrame picture_;
   int coded_width_ = 0;
   int coded_height_ = 0;
   std::int64_t last_video_pts_ = -1;
-  std::vector<std::uint8_t> planes_;
-  std::vector<std::uint16_t> scratch_;
 
   AVCodecContext* audio_ = nullptr;
   AVStream* audio_stream_ = nullptr;
