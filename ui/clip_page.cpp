@@ -18,6 +18,7 @@
 #include "ui/grid_questions.h"
 #include "ui/import_command.h"
 #include "ui/make_start.h"
+#include "ui/preferences_dialog.h"
 #include "ui/project_commands.h"
 
 namespace corvex {
@@ -118,6 +119,11 @@ int CurrentClipCommand(ClipPage&, Clip& clip, StringId command) {
 int ShapingEffectsCommand(ClipPage&, Clip& clip, StringId command) {
   return clip.WorkWithShapingEffects(command == kCmdWorkWithOpacities);
 }
+/// "Preferences": the dialog the program installed, on the top group; the page is drawn again after OK
+/// because most preferences change what it shows.
+int PreferencesCommand(ClipPage&, Clip&, StringId) {
+  return EditPreferences() ? kResultRedraw | kResultPageChanged : 0;
+}
 int GridCommand(ClipPage&, Clip& clip, StringId) {
   clip.PropagateGrid();
   return kResultRedraw;
@@ -176,6 +182,7 @@ constexpr PageCommand kPageCommands[] = {
     {kCmdMuteAudio,         CommandScope::kAnyClip,   &MuteCommand},
     {kCmdMuteVideo,         CommandScope::kAnyClip,   &MuteCommand},
     {kCmdMusicTimeChange,   CommandScope::kAnyClip,   &GridCommand},
+    {kCmdPreferences,       CommandScope::kAnyClip,   &PreferencesCommand},
     {kCmdDuplicate,         CommandScope::kContainer, &CurrentClipCommand},
     {kCmdSplitAtCurrentTime, CommandScope::kContainer, &CurrentClipCommand},
     {kCmdWorkWithOpacities, CommandScope::kContainer, &ShapingEffectsCommand},

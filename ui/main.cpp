@@ -20,7 +20,9 @@
 #include "ui/clip_page.h"
 #include "ui/command_line.h"
 #include "ui/desktop_entry.h"
+#include "ui/preferences_dialog.h"
 #include "ui/project_commands.h"
+#include "ui/qt_preferences_dialog.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ int RunWindow(int argc, char** argv, const corvex::CommandLine& cl) {
   corvex::InstallQtClipboard();
   corvex::QtDialogs dialogs;
   corvex::InstallDialogs(&dialogs);
+  corvex::InstallPreferencesDialog(corvex::RunQtPreferencesDialog);
   corvex::EntryEnvironment env;
   env.create_window = [](const std::string& title, const corvex::Rect& placement) {
     return corvex::CreateQtWindow(title, placement, corvex::WindowProc);
@@ -68,6 +71,7 @@ int RunWindow(int argc, char** argv, const corvex::CommandLine& cl) {
   env.open_project = corvex::OpenCommandLineProjectSayingWhy;
   env.user_locale = corvex::UserLocaleFromEnvironment();
   const int code = corvex::RunEntry(env);
+  corvex::InstallPreferencesDialog(nullptr);
   corvex::InstallDialogs(nullptr);
   return code;
 }
