@@ -218,15 +218,24 @@ int AlphaShiftOf(double amount) {
   return static_cast<int>(std::clamp(k, -256.0, 256.0));
 }
 
+namespace {
+
+/// The part of `r` that lies inside both surfaces; empty when none does.
+Rect InsideBoth(const Rect& r, const SurfaceLock& s, const SurfaceLock& d) {
+  return Rect{std::max(r.left, 0), std::max(r.top, 0), std::min({r.right, s.width, d.width}),
+              std::min({r.bottom, s.height, d.height})};
+}
+
+}  // namespace
+
 void CopyRect(Surface* source, Surface* destination, const Rect& r) {
   SurfaceLock s(source);
   SurfaceLock d(destination);
   if (!s || !d) return;
-  const int left = std::max(r.left, 0);
-  const int right = std::min({r.right, s.width, d.width});
-  const int bottom = std::min({r.bottom, s.height, d.height});
+  const Rect inside = InsideBoth(r, s, d);
+  const int left = inside.left, right = inside.right;
   if (right <= left) return;
-  for (int y = std::max(r.top, 0); y < bottom; ++y) {
+  for (int y = inside.top; y < inside.bottom; ++y) {
     std::memcpy(d.Row(y) + left, s.Row(y) + left, static_cast<std::size_t>(right - left) * 4);
   }
 }
@@ -235,12 +244,11 @@ void CopyRectWithAlpha(Surface* source, Surface* destination, const Rect& r, std
   SurfaceLock s(source);
   SurfaceLock d(destination);
   if (!s || !d) return;
-  const int left = std::max(r.left, 0);
-  const int right = std::min({r.right, s.width, d.width});
-  const int bottom = std::min({r.bottom, s.height, d.height});
+  const Rect inside = InsideBoth(r, s, d);
+  const int left = inside.left, right = inside.right;
   if (right <= left) return;
   const std::uint32_t a = static_cast<std::uint32_t>(alpha) << 24;
-  for (int y = std::max(r.top, 0); y < bottom; ++y) {
+  for (int y = inside.top; y < inside.bottom; ++y) {
     const std::uint32_t* from = s.Row(y);
     std::uint32_t* to = d.Row(y);
     int x = left;

@@ -13,6 +13,7 @@
 
 #include "export/plugin_host.h"
 #include "realmedia_writer.h"
+#include "tests/support/modal_answer.h"
 
 namespace corvex {
 namespace {
@@ -25,16 +26,7 @@ OutputWriter* WriterOf(PluginHost& host, const std::string& file_name) {
   return nullptr;
 }
 
-/// Once the dialog's own event loop runs, hands the dialog on top to `answer`, which closes it; a dialog an
-/// answer leaves open (a failed check returns early) is cancelled so the test goes on.
-void AnswerNextDialog(std::function<void(QDialog&)> answer) {
-  QTimer::singleShot(0, [answer] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    answer(*dialog);
-    if (dialog->isVisible()) dialog->reject();
-  });
-}
+using test::AnswerNextDialog;
 
 TEST(FfmpegWriters, DialogStoresOnOkAndKeepsOnCancel) {
   PluginHost host;

@@ -21,21 +21,13 @@
 #include "app/ids.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/settings_store.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/temp_folder.h"
 
 namespace corvex {
 namespace {
 
-/// Once the dialog's own event loop runs, hands the dialog on top to `answer`, which closes it; a dialog an
-/// answer leaves open (a failed check returns early) is cancelled so the test goes on.
-void AnswerNextDialog(std::function<void(QDialog&)> answer) {
-  QTimer::singleShot(0, [answer] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    answer(*dialog);
-    if (dialog->isVisible()) dialog->reject();
-  });
-}
+using test::AnswerNextDialog;
 
 PrefItem Item(StringId id, PrefKind kind, std::int32_t value = 0, std::string text = {}) {
   PrefItem i;

@@ -52,6 +52,12 @@ class Object : public Interfaces... {
   std::atomic<std::uint32_t> references_{1};
 };
 
+/// Stores a switch the writer sets; every switch takes any value, non-zero meaning on.
+Result StoreSwitch(std::int32_t on, bool& field) {
+  field = on != 0;
+  return kOk;
+}
+
 /// The kinds of pins, in the order the enumerator lists them.
 enum class PinKind { kAudio, kVideo, kEvent, kImageMap };
 constexpr const char* MimeOf(PinKind kind) {
@@ -151,14 +157,8 @@ class VideoPropertiesObject final : public Object<VideoPinProperties> {
   // RealVideo 2.0 takes pictures of up to 2,048 pixels a side.
   Result SetFrameWidth(std::uint32_t pixels) override { return SetSide(pixels, state_->setup.width); }
   Result SetFrameHeight(std::uint32_t rows) override { return SetSide(rows, state_->setup.height); }
-  Result SetRowsTopDown(std::int32_t on) override {
-    state_->setup.rows_top_down = on != 0;
-    return kOk;
-  }
-  Result SetFourBytePixels(std::int32_t on) override {
-    state_->setup.four_byte_pixels = on != 0;
-    return kOk;
-  }
+  Result SetRowsTopDown(std::int32_t on) override { return StoreSwitch(on, state_->setup.rows_top_down); }
+  Result SetFourBytePixels(std::int32_t on) override { return StoreSwitch(on, state_->setup.four_byte_pixels); }
   Result SetFrameRate(float rate) override {
     if (!std::isfinite(rate) || rate <= 0 || rate > 1000) return kInvalidArgument;
     state_->setup.frames_per_second = rate;
@@ -260,20 +260,16 @@ class ClipPropertiesObject final : public Object<ClipProperties> {
   Result SetCopyright(const char* text) override { return Store(text, state_->setup.copyright); }
   Result SetComment(const char* text) override { return Store(text, state_->setup.comment); }
   Result SetOutputFilename(const char* path) override { return Store(path, state_->setup.path); }
-  Result SetAllowSaving(std::int32_t on) override { return Flag(on, state_->setup.allow_saving); }
-  Result SetPerfectPlay(std::int32_t on) override { return Flag(on, state_->setup.perfect_play); }
-  Result SetLiveBroadcast(std::int32_t on) override { return Flag(on, state_->setup.live_broadcast); }
-  Result SetCropToCodecSize(std::int32_t on) override { return Flag(on, state_->setup.crop_to_codec_size); }
-  Result SetWriteDescription(std::int32_t on) override { return Flag(on, state_->setup.write_description); }
+  Result SetAllowSaving(std::int32_t on) override { return StoreSwitch(on, state_->setup.allow_saving); }
+  Result SetPerfectPlay(std::int32_t on) override { return StoreSwitch(on, state_->setup.perfect_play); }
+  Result SetLiveBroadcast(std::int32_t on) override { return StoreSwitch(on, state_->setup.live_broadcast); }
+  Result SetCropToCodecSize(std::int32_t on) override { return StoreSwitch(on, state_->setup.crop_to_codec_size); }
+  Result SetWriteDescription(std::int32_t on) override { return StoreSwitch(on, state_->setup.write_description); }
 
  private:
   static Result Store(const char* text, std::string& field) {
     if (!text) return kInvalidArgument;
     field = text;
-    return kOk;
-  }
-  static Result Flag(std::int32_t on, bool& field) {
-    field = on != 0;
     return kOk;
   }
   std::shared_ptr<EngineState> state_;
@@ -335,14 +331,8 @@ class EngineObject final : public Object<BuildEngine, ClassFactory, PropertyStor
     pin->second = enabled != 0;
     return kOk;
   }
-  Result SetRealTimeEncoding(std::int32_t on) override {
-    state_->setup.real_time = on != 0;
-    return kOk;
-  }
-  Result SetVariableBitRate(std::int32_t on) override {
-    state_->setup.variable_bit_rate = on != 0;
-    return kOk;
-  }
+  Result SetRealTimeEncoding(std::int32_t on) override { return StoreSwitch(on, state_->setup.real_time); }
+  Result SetVariableBitRate(std::int32_t on) override { return StoreSwitch(on, state_->setup.variable_bit_rate); }
   Result GetClipProperties(ClipProperties** out) override {
     if (!out) return kInvalidArgument;
     *out = new ClipPropertiesObject(state_);
