@@ -611,8 +611,12 @@ TEST_F(RealEngine, TheBitRateFollowsTheFastestTickedAudience) {
     std::vector<std::int16_t> sound(2 * 4410, 0);
     const ExportFrame frame{160, 120, 160, pixels.data()};
     for (int i = 0; i < 3; ++i) {
-      if (c.video) ASSERT_EQ(writer->WriteVideoFrame(i * 100, &frame), 1);
-      if (c.audio) ASSERT_EQ(writer->WriteAudioBlock(i * 100, sound.data(), 4410 * 4), 1);
+      if (c.video) {
+        ASSERT_EQ(writer->WriteVideoFrame(i * 100, &frame), 1);
+      }
+      if (c.audio) {
+        ASSERT_EQ(writer->WriteAudioBlock(i * 100, sound.data(), 4410 * 4), 1);
+      }
     }
     ASSERT_EQ(writer->Close(), 1);
     const std::vector<std::uint8_t> file = Read(path);
