@@ -483,7 +483,7 @@ int HelpViewer::OnMouse(HostWindow* window, std::uint32_t message, int x, int y,
   }
   if (Element* captured = CapturedChild()) return DelegateMouse(captured, captured, window, message, x, y, keys);
   for (Control* child : {static_cast<Control*>(&back_button_), &caption_control_}) {
-    if (child->GetRect().Contains(x, y) && message != WM_MOUSEMOVE) {
+    if (child->GetRect().Contains(x, y)) {
       return DelegateMouse(child, child, window, message, x, y, keys);
     }
   }

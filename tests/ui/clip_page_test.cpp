@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -398,6 +400,7 @@ TEST_F(ClipPageCommands, HelpOpensTheViewerOnTheRootsPage) {
   RegisterRenderers();
   test::FakeWindow window(800, 600);
   Application app(&window, SurfaceManager::Create, 0x409);
+  Control button;  // made before the root, which lists it on its page until the root goes
   auto root = Clip::MakeRoot(&window, app.Surfaces(), &app, nullptr);
   ClipPage* page = PageOf(*root);
   ASSERT_NE(page, nullptr);
@@ -407,7 +410,6 @@ TEST_F(ClipPageCommands, HelpOpensTheViewerOnTheRootsPage) {
   EXPECT_EQ(help->LocalBase(), env.ProgramDir());
   EXPECT_EQ(help->CurrentTopic(), 0);
   // F1 over a button of the page shows the button's topic.
-  Control button;
   ASSERT_TRUE(button.Attach(root.get(), app.Surfaces(), &app, kCmdApply, kCmdApply));
   EXPECT_EQ(button.OnMouse(&window, WM_KEYUP, 0, 0, VK_F1), kResultRedraw);
   EXPECT_EQ(help->CurrentTopic(), kCmdApply);
@@ -426,6 +428,10 @@ TEST_F(ClipPageCommands, HelpOpensTheViewerOnTheRootsPage) {
   // A click on a link of the page goes to the viewer.
   root->OnCommand(&window, kCmdHelpHome, &flags);
   page->Repaint();
+  if (const char* shot = std::getenv("CORVEX_HELP_PAGE_SCREENSHOT")) {
+    const PageSurface& drawn = window.Page();
+    QImage(drawn.Bits(), drawn.Width(), drawn.Height(), drawn.BytePitch(), QImage::Format_ARGB32).save(shot);
+  }
   const HelpLine& link = help->Lines().at(1);
   const Rect ta = help->TextArea();
   root->OnMouse(&window, WM_LBUTTONDOWN, ta.left + link.x + 1, ta.top + link.y + 1, 0);
