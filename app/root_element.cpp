@@ -51,6 +51,7 @@ RootElement::RootElement(HostWindow* window, SurfaceManager* surfaces, Applicati
   help_ = kCmdHelpHome;
   LoadRootSettings();
   StartRoot(window, surfaces, report);
+  viewer_.AttachHelpViewer(this, surfaces, application, std::string(), ProgramFolder(), kPictureHelpBackground);
 }
 
 RootElement::~RootElement() {
@@ -63,12 +64,14 @@ bool RootElement::ShowTooltip(StringId text, int left, int top, int right, int b
 
 int RootElement::ShowHelp(StringId topic) {
   frame_.SetHelpTopic(topic);
+  viewer_.ShowTopic(topic);
   Repaint();
   return topic;
 }
 
 Rect RootElement::Layout(int left, int top, int right, int bottom) {
   rect_ = Rect{left, top, right, bottom};
+  viewer_.SetPageArea(HelpPageArea(rect_));
   Repaint();
   return rect_;
 }
@@ -81,6 +84,13 @@ int RootElement::ProcessResult(int flags) {
     Repaint();
   }
   return flags;
+}
+
+bool RootElement::OnCommand(HostWindow* window, StringId command, int* out_flags) {
+  if (command == kCmdHelpHome || command == kCmdBack || command == kCmdEdit) {
+    return viewer_.OnCommand(window, command, out_flags);
+  }
+  return Panel::OnCommand(window, command, out_flags);
 }
 
 void RootElement::Repaint() {

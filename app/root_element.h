@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/element.h"
+#include "app/help_viewer.h"
 #include "app/page_frame.h"
 
 namespace corvex {
@@ -21,13 +22,17 @@ class RootElement : public Panel {
   int ShowHelp(StringId topic) override;
   Rect Layout(int left, int top, int right, int bottom) override;
   int ProcessResult(int flags) override;
+  /// The help commands: 591 "Help Home", 642 "Back" and 224 "Edit" while a topic is shown.
+  bool OnCommand(HostWindow* window, StringId command, int* out_flags) override;
 
   PageFrame& Frame() { return frame_; }
+  HelpViewer& Help() { return viewer_; }
   /// Draws the page into the window's page picture and asks the window to show it.
   void Repaint();
 
  private:
   PageFrame frame_;
+  HelpViewer viewer_;
 };
 
 /// The picture file shipped beside the program for a skin picture (556 logo, 555 background, 593 help

@@ -503,4 +503,22 @@ bool VariableSet::Load(std::FILE* file) {
   return !at_end;
 }
 
+std::vector<std::string> VariableInfoLines(const Variable& v) {
+  auto line = [](const char* label, double value) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s = %01.3f", label, value);
+    return std::string(buf);
+  };
+  std::vector<std::string> lines{line("Minimum", v.Minimum()), line("Maximum", v.Maximum()),
+                                 line("Default", v.Default())};
+  char count[64];
+  std::snprintf(count, sizeof count, "%s = %01d", "Current Count", v.KeyCount());
+  lines.emplace_back(count);
+  if (v.KeyCount() > 0) {
+    lines.push_back(line("Lowest Entry Time", v.KeyAt(0).time / 1000.0));
+    lines.push_back(line("Highest Entry Time", v.KeyAt(v.KeyCount() - 1).time / 1000.0));
+  }
+  return lines;
+}
+
 }  // namespace corvex

@@ -31,15 +31,19 @@ struct VariableDecl {
   StringId id;      ///< display name id
   double minimum;
   double maximum;
-  double value;  ///< default
+  double value;          ///< default
   std::int32_t colour1;  ///< 0x00BBGGRR or kNoVarColour
   std::int32_t colour2;
   std::int32_t kind;
 };
 
 /// True when the kind hides the variable from the panel (kind AND 3).
-constexpr bool IsHiddenKind(std::int32_t kind) { return (kind & 3) != 0; }
-constexpr bool IsSwitchKind(std::int32_t kind) { return (kind & 8) != 0; }
+constexpr bool IsHiddenKind(std::int32_t kind) {
+  return (kind & 3) != 0;
+}
+constexpr bool IsSwitchKind(std::int32_t kind) {
+  return (kind & 8) != 0;
+}
 
 /// Compares key names treating ASCII A–Z as a–z, everything else exactly.
 bool KeyNamesEqual(std::string_view a, std::string_view b);
@@ -48,7 +52,7 @@ bool KeyNamesEqual(std::string_view a, std::string_view b);
 struct KeyFrame {
   std::int32_t time = 0;  ///< ms of the owner's local time
   double value = 0;
-  double committed = 0;  ///< the value at the last commit
+  double committed = 0;    ///< the value at the last commit
   std::int32_t state = 0;  ///< 0 committed, 1 changed since commit, 2 added since commit
 };
 
@@ -128,6 +132,10 @@ class Variable {
   std::vector<KeyFrame> keys_;
   bool pending_ = false;
 };
+
+/// What the help viewer lists for the variable being edited: its bounds and default, its number of keys and,
+/// with keys, the first and last key times in seconds.
+std::vector<std::string> VariableInfoLines(const Variable& v);
 
 /// The variables of one owner in declaration order, evaluated at the owner's current local time.
 class VariableSet {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -24,7 +25,7 @@ QRect ToQRect(const Rect& r) {
 }
 }  // namespace
 
-PagePainter::PagePainter(PageSurface& page) : impl_(std::make_unique<Impl>()) {
+PagePainter::PagePainter(PageSurface& page) : page_(page), impl_(std::make_unique<Impl>()) {
   if (!page.Bits()) return;
   // Format_ARGB32 stores 0xAARRGGBB as a native integer, the page's own layout on little-endian hosts.
   impl_->image = QImage(page.Bits(), page.Width(), page.Height(), page.BytePitch(), QImage::Format_ARGB32);
@@ -56,6 +57,25 @@ void PagePainter::Line(Point a, Point b, std::uint32_t argb) {
   if (!IsActive()) return;
   impl_->painter.setPen(ToColor(argb));
   impl_->painter.drawLine(a.x, a.y, b.x, b.y);
+}
+
+Point PagePainter::TextSize(std::string_view utf8, int pixel_size) const {
+  QFont font = impl_->base_font;
+  if (pixel_size > 0) font.setPixelSize(pixel_size);
+  // Measured for the page itself when there is one, so the sizes are those DrawText will use.
+  const QFontMetrics metrics = impl_->image.isNull() ? QFontMetrics(font) : QFontMetrics(font, &impl_->image);
+  const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  return Point{metrics.horizontalAdvance(text), metrics.height()};
+}
+
+void PagePainter::SetClip(const Rect& r) {
+  if (!IsActive()) return;
+  impl_->painter.setClipRect(ToQRect(r));
+}
+
+void PagePainter::ClearClip() {
+  if (!IsActive()) return;
+  impl_->painter.setClipping(false);
 }
 
 void PagePainter::DrawText(const Rect& r, std::string_view utf8, std::uint32_t argb, TextAlign align, int pixel_size) {

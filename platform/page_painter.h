@@ -27,12 +27,20 @@ class PagePainter {
   void FillRect(const Rect& r, std::uint32_t argb);
   void FrameRect(const Rect& r, std::uint32_t argb);
   void Line(Point a, Point b, std::uint32_t argb);
+  /// The page drawn into (for pictures copied beside the painter's own drawing).
+  PageSurface& Page() { return page_; }
+  /// Width and height of one line of UTF-8 text in the font DrawText uses at `pixel_size` (0: the default).
+  Point TextSize(std::string_view utf8, int pixel_size = 0) const;
+  /// Cuts everything drawn from now on to `r`, until ClearClip.
+  void SetClip(const Rect& r);
+  void ClearClip();
   /// Draws UTF-8 text vertically centred in `r`; line breaks start new lines.
   void DrawText(const Rect& r, std::string_view utf8, std::uint32_t argb, TextAlign align = TextAlign::kLeft,
                 int pixel_size = 0);
 
  private:
   struct Impl;
+  PageSurface& page_;
   std::unique_ptr<Impl> impl_;
 };
 

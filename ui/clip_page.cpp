@@ -13,6 +13,7 @@
 #include "model/envelope.h"
 #include "platform/page_painter.h"
 #include "platform/picture_file.h"
+#include "platform/system.h"
 #include "render/clip_state.h"
 #include "render/preview_playback.h"
 #include "ui/grid_questions.h"
@@ -124,6 +125,17 @@ int ShapingEffectsCommand(ClipPage&, Clip& clip, StringId command) {
 int PreferencesCommand(ClipPage&, Clip&, StringId) {
   return EditPreferences() ? kResultRedraw | kResultPageChanged : 0;
 }
+/// "Help Home", "Back" and "Edit" go to the help viewer on the root's page; "Edit" only while it shows a topic.
+int HelpCommand(ClipPage&, Clip& clip, StringId command) {
+  ClipPage* root_page = PageOf(*clip.RootClip());
+  HelpViewer* help = root_page ? root_page->Help() : nullptr;
+  if (!help) return 0;
+  int flags = 0;
+  if (!help->OnCommand(clip.Window(), command, &flags)) return 0;
+  if (root_page != PageOf(clip)) root_page->Repaint();
+  return flags;
+}
+
 int GridCommand(ClipPage&, Clip& clip, StringId) {
   clip.PropagateGrid();
   return kResultRedraw;
@@ -196,6 +208,9 @@ constexpr PageCommand kPageCommands[] = {
     {kCmdToClipStrip,       CommandScope::kContainer, &EnvelopeCommand},
     {kCmdFromClipStrip,     CommandScope::kContainer, &EnvelopeCommand},
     {kCmdResetEnvelope,     CommandScope::kContainer, &EnvelopeCommand},
+    {kCmdHelpHome,          CommandScope::kAnyClip,   &HelpCommand},
+    {kCmdBack,              CommandScope::kAnyClip,   &HelpCommand},
+    {kCmdEdit,              CommandScope::kAnyClip,   &HelpCommand},
 };
 // clang-format on
 
@@ -249,6 +264,13 @@ void ClipPage::AttachControls(SurfaceManager* surfaces, Application* application
     controls_[static_cast<std::size_t>(i)].Attach(&clip_, surfaces, application, kClipPageCaptions[i],
                                                   kClipPageCaptions[i]);
   }
+  if (!clip_.IsRoot()) return;
+  // The one help viewer of the program lives on the root's page. It is drawn and asked last and first, over
+  // whatever else the page shows, so it joins the page without being one of its children.
+  help_ = std::make_unique<HelpViewer>();
+  help_->AttachHelpViewer(nullptr, surfaces, application, std::string(kMakerAddress) + "help/", ProgramFolder(),
+                          kPictureHelpBackground);
+  help_->SetParent(&clip_);
 }
 
 bool ClipPage::AddChild(Element* child) {
@@ -279,7 +301,8 @@ bool ClipPage::ShowTooltip(StringId text, const Rect& r) {
 }
 
 bool ClipPage::ShowHelp(StringId topic) {
-  if (!clip_.Window()) return false;
+  if (help_) help_->ShowTopic(topic);
+  if (!clip_.Window()) return help_ != nullptr;
   frame_.SetHelpTopic(topic);
   Repaint();
   return true;
@@ -297,6 +320,11 @@ void ClipPage::Repaint() {
       if (!view.IsEmpty()) DrawPicture(page, *output, view.left, view.top, view.Width(), view.Height());
     }
     for (int i = 0; i < child_count_; ++i) Child(i)->Paint(p);
+    if (help_) {
+      const PageSurface& page = window->Page();
+      help_->SetPageArea(HelpPageArea(Rect{0, 0, page.Width(), page.Height()}));
+      help_->Paint(p);
+    }
   });
 }
 
@@ -312,6 +340,9 @@ int ClipPage::OnMouse(HostWindow* window, std::uint32_t message, int x, int y, W
   }
   if (Element* captured = clip_.CapturedChild()) {
     return clip_.DelegateMouse(captured, captured, window, message, x, y, keys);
+  }
+  if (help_ && help_->GetRect().Contains(x, y)) {
+    return clip_.DelegateMouse(help_.get(), help_.get(), window, message, x, y, keys);
   }
   for (int i = 0; i < child_count_; ++i) {
     Element* child = Child(i);

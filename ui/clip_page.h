@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/element.h"
+#include "app/help_viewer.h"
 #include "app/page_frame.h"
 #include "app/preferences.h"
 #include "model/clip.h"
@@ -36,6 +37,8 @@ class ClipPage : public ClipView {
   int AfterResult(int flags) override;
   PageFrame* Frame() override { return clip_.IsRoot() ? &frame_ : nullptr; }
 
+  /// The program's help viewer, on the root's page only; nullptr elsewhere.
+  HelpViewer* Help() const { return help_.get(); }
   int ChildCount() const { return child_count_; }
   Element* Child(int i) const { return children_[static_cast<std::size_t>(i)]; }
   /// Draws the page into the window's page picture and asks the window to show it (with a window only).
@@ -76,6 +79,7 @@ class ClipPage : public ClipView {
   std::array<Element*, kMaxClipChildren> children_{};
   std::array<PushButton, kClipPageControlCount> controls_;
   PageFrame frame_;
+  std::unique_ptr<HelpViewer> help_;
   std::int32_t release_time_ = 0;
 };
 

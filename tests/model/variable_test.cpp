@@ -113,6 +113,22 @@ TEST_F(VariableTest, WithoutKeysTheDefaultIsClamped) {
   }
 }
 
+TEST_F(VariableTest, InformationLinesForTheHelpViewer) {
+  struct Case {
+    std::vector<TimedValue> keys;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {{}, {"Minimum = -20.000", "Maximum = 20.000", "Default = 1.500", "Current Count = 0"}},
+      {{{2500, 3}, {-1, 0}, {125000, 4}},
+       {"Minimum = -20.000", "Maximum = 20.000", "Default = 1.500", "Current Count = 3", "Lowest Entry Time = -0.001",
+        "Highest Entry Time = 125.000"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(VariableInfoLines(WithKeys(Decl("V", 6, -20, 20, 1.5), c.keys)), c.lines) << c.keys.size();
+  }
+}
+
 TEST_F(VariableTest, TwoKeysHoldOutsideAndInterpolateBetweenWhateverKeysComeBefore) {
   // Extra keys before 1000 ms hold 0.2 as well, so the value at 0 ms stays 0.2 while the number of keys
   // (and with it the path of the search) changes.

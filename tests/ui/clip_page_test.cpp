@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -391,6 +393,58 @@ TEST_F(ClipPageCommands, AButtonsStoredSkinPictureIsThereAfterARestart) {
   auto root = Clip::MakeRoot(&window, app.Surfaces(), &app, nullptr);
   EXPECT_TRUE(app.Surfaces()->HasPicture(kCmdApply));
   EXPECT_EQ(env.Settings().SkinPicture(kCmdApply), picture_path);
+}
+
+TEST_F(ClipPageCommands, HelpOpensTheViewerOnTheRootsPage) {
+  test::TestEnv env;
+  RegisterRenderers();
+  test::FakeWindow window(800, 600);
+  Application app(&window, SurfaceManager::Create, 0x409);
+  Control button;  // made before the root, which lists it on its page until the root goes
+  auto root = Clip::MakeRoot(&window, app.Surfaces(), &app, nullptr);
+  ClipPage* page = PageOf(*root);
+  ASSERT_NE(page, nullptr);
+  HelpViewer* help = page->Help();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->EditAllowed());
+  EXPECT_EQ(help->LocalBase(), env.ProgramDir());
+  EXPECT_EQ(help->CurrentTopic(), 0);
+  // F1 over a button of the page shows the button's topic.
+  ASSERT_TRUE(button.Attach(root.get(), app.Surfaces(), &app, kCmdApply, kCmdApply));
+  EXPECT_EQ(button.OnMouse(&window, WM_KEYUP, 0, 0, VK_F1), kResultRedraw);
+  EXPECT_EQ(help->CurrentTopic(), kCmdApply);
+  EXPECT_EQ(root->Frame()->HelpTopic(), kCmdApply);
+  EXPECT_FALSE(help->GetRect().IsEmpty());  // laid out on the page when drawn
+  // "Help Home" from any clip's page; "Back" and "Edit" then act on the viewer.
+  root->AddSubClip(PlainClip("a", 0, 1000));
+  int flags = 0;
+  EXPECT_TRUE(root->SubClip(0)->OnCommand(&window, kCmdHelpHome, &flags));
+  EXPECT_EQ(flags, kResultRedraw);
+  EXPECT_EQ(help->CurrentTopic(), kCmdHelpHome);
+  EXPECT_TRUE(root->OnCommand(&window, kCmdBack, &flags));
+  EXPECT_EQ(help->CurrentTopic(), kCmdApply);
+  EXPECT_TRUE(root->OnCommand(&window, kCmdEdit, &flags));
+  EXPECT_EQ(env.opened, (std::vector<std::string>{help->TopicFilePath(kCmdApply)}));
+  // A click on a link of the page goes to the viewer.
+  root->OnCommand(&window, kCmdHelpHome, &flags);
+  page->Repaint();
+  if (const char* shot = std::getenv("CORVEX_HELP_PAGE_SCREENSHOT")) {
+    const PageSurface& drawn = window.Page();
+    QImage(drawn.Bits(), drawn.Width(), drawn.Height(), drawn.BytePitch(), QImage::Format_ARGB32).save(shot);
+  }
+  const HelpLine& link = help->Lines().at(1);
+  const Rect ta = help->TextArea();
+  root->OnMouse(&window, WM_LBUTTONDOWN, ta.left + link.x + 1, ta.top + link.y + 1, 0);
+  EXPECT_EQ(help->CurrentTopic(), link.topic);
+  // Its close area hides it; the page's own clicks then reach the page again.
+  const Rect close = help->CloseArea();
+  root->OnMouse(&window, WM_LBUTTONDOWN, close.left + 1, close.top + 1, 0);
+  EXPECT_EQ(help->CurrentTopic(), 0);
+  EXPECT_TRUE(help->GetRect().IsEmpty());
+  // Only the root's page carries a viewer.
+  if (ClipPage* sub_page = PageOf(*root->SubClip(0))) {
+    EXPECT_EQ(sub_page->Help(), nullptr);
+  }
 }
 
 }  // namespace
