@@ -21,10 +21,13 @@ extern char** environ;
 // that were built without the thread sanitizer, which therefore sees an allocation in one thread and its
 // release in another without the ordering between them. Every program of a thread-sanitized build links
 // this file, so the runtime takes these suppressions in all of them, build-time tools included.
+// Qt's raster painter does the same: it hands parts of large fills and lines to the threads of Qt's pool.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libavcodec.so\n"
          "called_from_lib:libavutil.so\n"
-         "called_from_lib:libavformat.so\n";
+         "called_from_lib:libavformat.so\n"
+         "called_from_lib:libQt6Gui.so\n"
+         "called_from_lib:libQt6Core.so\n";
 }
 #endif
 
