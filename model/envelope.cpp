@@ -80,38 +80,36 @@ bool FullRange(Variable& v) {
   return RescaleKeys(v, a, b);
 }
 
+namespace {
+
+/// Raises key `i` to the release limit set by its neighbour `from` (the key before it going forward, the
+/// key after it going backward), when that limit lies above it. Without pending marks: not undone.
+void ReleaseKey(Variable& v, int i, int from, std::int32_t release_ms) {
+  const double lo = v.Minimum();
+  const double hi = v.Maximum();
+  const KeyFrame& neighbour = v.KeyAt(from);
+  const KeyFrame& key = v.KeyAt(i);
+  const double p = Clamped(neighbour.value, lo, hi);
+  const double q = Clamped(key.value, lo, hi);
+  const double dt = std::abs(static_cast<double>(key.time) - static_cast<double>(neighbour.time));
+  double f = 0;
+  if (ReleaseLimit(p, hi - lo, dt, release_ms, &f) && f > q) v.ChangeKeyValue(i, f, false);
+}
+
+}  // namespace
+
 bool ForwardRelease(Variable& v, std::int32_t release_ms) {
   const int n = v.KeyCount();
   if (n == 0) return false;
-  const double lo = v.Minimum();
-  const double hi = v.Maximum();
   // In increasing order, so that a raised key limits the next one.
-  for (int i = 1; i < n; ++i) {
-    const KeyFrame& before = v.KeyAt(i - 1);
-    const KeyFrame& key = v.KeyAt(i);
-    const double p = Clamped(before.value, lo, hi);
-    const double q = Clamped(key.value, lo, hi);
-    const double dt = static_cast<double>(key.time) - static_cast<double>(before.time);
-    double f = 0;
-    if (ReleaseLimit(p, hi - lo, dt, release_ms, &f) && f > q) v.ChangeKeyValue(i, f, false);
-  }
+  for (int i = 1; i < n; ++i) ReleaseKey(v, i, i - 1, release_ms);
   return true;
 }
 
 bool BackwardRelease(Variable& v, std::int32_t release_ms) {
   const int n = v.KeyCount();
   if (n == 0) return false;
-  const double lo = v.Minimum();
-  const double hi = v.Maximum();
-  for (int i = n - 2; i >= 0; --i) {
-    const KeyFrame& after = v.KeyAt(i + 1);
-    const KeyFrame& key = v.KeyAt(i);
-    const double p = Clamped(after.value, lo, hi);
-    const double q = Clamped(key.value, lo, hi);
-    const double dt = static_cast<double>(after.time) - static_cast<double>(key.time);
-    double f = 0;
-    if (ReleaseLimit(p, hi - lo, dt, release_ms, &f) && f > q) v.ChangeKeyValue(i, f, false);
-  }
+  for (int i = n - 2; i >= 0; --i) ReleaseKey(v, i, i + 1, release_ms);
   return true;
 }
 
