@@ -8,6 +8,7 @@
 #include "app/global_settings.h"
 #include "app/ids.h"
 #include "model/clip.h"
+#include "tests/support/pref_builders.h"
 #include "tests/support/project_builders.h"
 #include "tests/support/test_env.h"
 #include "ui/clip_page.h"
@@ -15,14 +16,7 @@
 namespace corvex {
 namespace {
 
-PrefItem Item(StringId id, PrefKind kind, std::int32_t value = 0, std::string text = {}) {
-  PrefItem i;
-  i.id = id;
-  i.kind = kind;
-  i.value = value;
-  i.text = std::move(text);
-  return i;
-}
+using test::Item;
 
 PrefItem PathItem(StringId id, std::string path, std::string filter) {
   PrefItem i = Item(id, PrefKind::kPath, 0, std::move(path));

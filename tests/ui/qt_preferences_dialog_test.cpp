@@ -22,6 +22,7 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/settings_store.h"
 #include "tests/support/modal_answer.h"
+#include "tests/support/pref_builders.h"
 #include "tests/support/temp_folder.h"
 
 namespace corvex {
@@ -29,14 +30,7 @@ namespace {
 
 using test::AnswerNextDialog;
 
-PrefItem Item(StringId id, PrefKind kind, std::int32_t value = 0, std::string text = {}) {
-  PrefItem i;
-  i.id = id;
-  i.kind = kind;
-  i.value = value;
-  i.text = std::move(text);
-  return i;
-}
+using test::Item;
 
 std::vector<std::string> Rows(QDialog& dialog) {
   auto* list = dialog.findChild<QListWidget*>(QStringLiteral("items"));
