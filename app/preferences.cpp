@@ -75,21 +75,28 @@ class SectionGenerator {
 PrefItem DefaultPreferences(int language) {
   std::vector<PrefItem> controls;
   for (StringId caption : kClipPageCaptions) controls.push_back(SkinGroup(caption, true));
-  return Group(pref::kGlobal,
-               {
-                   Group(pref::kLayout, {Flag(pref::kShowStatusMessages, false), Flag(pref::kLocatorsInRoot, true),
-                                         Flag(pref::kLocatorsInDetail, false), Flag(pref::kInfoInDetail, true),
-                                         Flag(pref::kInfoInArrangement, false), Flag(pref::kUseToolTips, true),
-                                         Flag(pref::kExampleProjectMenu, true), Number(pref::kLanguage, language)}),
-                   Group(pref::kOutputInfo,
-                         {Flag(pref::kWriteTags, true), Flag(pref::kQuickMake, false), Flag(pref::kOpenWhenMade, true),
-                          Text(pref::kComments), Text(pref::kCopyright), Text(pref::kAuthor)}),
-                   SkinGroup(pref::kBackgroundImage, true),
-                   SkinGroup(pref::kBackgroundDark, true),
-                   SkinGroup(pref::kLogoImage, false),
-                   SkinGroup(pref::kHelpBackground, true),
-                   Group(pref::kControlSkins, std::move(controls)),
-               });
+  return Group(
+      pref::kGlobal,
+      {
+          Group(pref::kLayout, {Flag(pref::kShowStatusMessages, false), Flag(pref::kLocatorsInRoot, true),
+                                Flag(pref::kLocatorsInDetail, false), Flag(pref::kInfoInDetail, true),
+                                Flag(pref::kInfoInArrangement, false), Flag(pref::kUseToolTips, true),
+                                Flag(pref::kExampleProjectMenu, true), Number(pref::kLanguage, language)}),
+          Group(pref::kOutputInfo,
+                {Flag(pref::kWriteTags, true), Flag(pref::kQuickMake, false), Flag(pref::kOpenWhenMade, true),
+                 Text(pref::kComments), Text(pref::kCopyright), Text(pref::kAuthor)}),
+          SkinGroup(pref::kBackgroundImage, true),
+          SkinGroup(pref::kBackgroundDark, true),
+          SkinGroup(pref::kLogoImage, false),
+          SkinGroup(pref::kHelpBackground, true),
+          // The colours the time line gives each kind of clip and its own parts.
+          Group(pref::kColourCoding, {Colour(pref::kColourMovie, 0x3A6EA5), Colour(pref::kColourSound, 0x3C8D5A),
+                                      Colour(pref::kColourPicture, 0x8E6BB5), Colour(pref::kColourGenerated, 0xB5843C),
+                                      Colour(pref::kColourArrangement, 0x4F7F8C),
+                                      Colour(pref::kColourSelected, 0xF2C230), Colour(pref::kColourLanes, 0x20252E),
+                                      Colour(pref::kColourRulers, 0x343B48), Colour(pref::kColourMakeStrip, 0xC0503A)}),
+          Group(pref::kControlSkins, std::move(controls)),
+      });
 }
 
 std::string SectionForPath(const std::vector<StringId>& path) {

@@ -9,7 +9,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   libjpeg62-turbo-dev libcurl4-openssl-dev libsdl2-dev libwmf-dev libemf2svg-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils imagemagick python3
+  xvfb xauth x11-utils imagemagick python3 xdotool
   clang libclang-rt-14-dev
   fonts-dejavu-core
   dpkg-dev xdg-utils shared-mime-info desktop-file-utils man-db groff-base bsdextrautils

@@ -16,6 +16,7 @@
 #include "platform/system.h"
 #include "render/clip_state.h"
 #include "render/preview_playback.h"
+#include "ui/arrangement_painter.h"
 #include "ui/grid_questions.h"
 #include "ui/import_command.h"
 #include "ui/make_start.h"
@@ -223,19 +224,26 @@ bool InScope(const Clip& clip, CommandScope scope) {
   return false;
 }
 
-/// The composite view: where the root's output picture is drawn, as large as the page allows with its shape
-/// kept; empty when the page has no room.
-Rect CompositeViewRect(const PageSurface& page, const Surface& output) {
-  const int avail_w = page.Width() - 16;
-  const int avail_h = page.Height() - 40;
-  if (avail_w <= 0 || avail_h <= 0) return Rect{};
+/// The composite view: the root's output picture, as large as `box` allows with its shape kept and centred
+/// in it; empty when the box has no room.
+Rect FitPicture(const Rect& box, const Surface& output) {
+  if (box.Width() <= 0 || box.Height() <= 0 || output.Width() <= 0 || output.Height() <= 0) return Rect{};
   const double scale =
-      std::min(static_cast<double>(avail_w) / output.Width(), static_cast<double>(avail_h) / output.Height());
+      std::min(static_cast<double>(box.Width()) / output.Width(), static_cast<double>(box.Height()) / output.Height());
   const int w = static_cast<int>(output.Width() * scale);
   const int h = static_cast<int>(output.Height() * scale);
-  const int left = (page.Width() - w) / 2;
-  const int top = 8 + (avail_h - h) / 2;
+  const int left = box.left + (box.Width() - w) / 2;
+  const int top = box.top + (box.Height() - h) / 2;
   return Rect{left, top, left + w, top + h};
+}
+
+/// Whether `clip` is `root` or lies below it.
+bool InTree(const Clip& root, const Clip* clip) {
+  if (&root == clip) return true;
+  for (int i = 0; i < root.SubClipCount(); ++i) {
+    if (InTree(*root.SubClip(i), clip)) return true;
+  }
+  return false;
 }
 
 std::unique_ptr<ClipView> MakeClipPage(Clip& clip) {
@@ -248,9 +256,8 @@ void RegisterClipPages() {
   ClipViews() = &MakeClipPage;
   // The player of a preview playback shows its pictures where the page shows the composite.
   SetCompositeViewLocator([](Clip& root) {
-    Surface* output = root.FrameBuffer(kFrameOutput);
-    HostWindow* window = root.Window();
-    return output && window ? CompositeViewRect(window->Page(), *output) : Rect{};
+    ClipPage* page = PageOf(root);
+    return page ? page->CompositeRect() : Rect{};
   });
   TimeGrid::GridQuestions() = &AskGridQuestion;
 }
@@ -308,21 +315,65 @@ bool ClipPage::ShowHelp(StringId topic) {
   return true;
 }
 
+ArrangementPage* ClipPage::Arrangement() {
+  if (!clip_.IsContainer()) return nullptr;
+  if (!arrangement_) arrangement_ = std::make_unique<ArrangementPage>(clip_);
+  return arrangement_.get();
+}
+
+Clip& ClipPage::Shown() {
+  if (shown_ && !InTree(clip_, shown_)) shown_ = nullptr;
+  return shown_ ? *shown_ : clip_;
+}
+
+int ClipPage::Open(Clip* clip) {
+  if (!clip_.IsRoot() || !clip || !clip->IsContainer() || !InTree(clip_, clip)) return 0;
+  shown_ = clip == &clip_ ? nullptr : clip;
+  if (ArrangementPage* page = PageOf(*clip) ? PageOf(*clip)->Arrangement() : nullptr) {
+    const Rect client = clip_.Window() ? clip_.Window()->ClientRect() : Rect{};
+    page->LayOut(client.Width(), client.Height());
+  }
+  return kResultRedraw | kResultPageChanged;
+}
+
+Rect ClipPage::CompositeRect() {
+  HostWindow* window = clip_.RootClip()->Window();
+  ClipPage* root_page = PageOf(*clip_.RootClip());
+  Surface* output = clip_.RootClip()->FrameBuffer(kFrameOutput);
+  if (!window || !root_page || !output) return Rect{};
+  ClipPage* shown = PageOf(root_page->Shown());
+  ArrangementPage* page = shown ? shown->Arrangement() : nullptr;
+  if (!page) return Rect{};
+  const Rect client = window->ClientRect();
+  if (page->ClientWidth() != client.Width() || page->ClientHeight() != client.Height()) {
+    page->LayOut(client.Width(), client.Height());
+  }
+  return FitPicture(page->ToClient(page->Layout().composite), *output);
+}
+
 void ClipPage::Repaint() {
+  if (!clip_.IsRoot()) {
+    if (ClipPage* root_page = PageOf(*clip_.RootClip())) root_page->Repaint();
+    return;
+  }
   HostWindow* window = clip_.Window();
   if (!window) return;
   // The compositor leaves its progress from the worker; the page shows it on the interface thread.
   frame_.SetStatusText(StatusTextOf(clip_));
-  frame_.Repaint(window, clip_.Surfaces(), [this, window](PagePainter& p) {
-    if (Surface* output = clip_.FrameBuffer(0); output && !clip_.GetRect().IsEmpty()) {
-      PageSurface& page = window->Page();
-      const Rect view = CompositeViewRect(page, *output);
-      if (!view.IsEmpty()) DrawPicture(page, *output, view.left, view.top, view.Width(), view.Height());
+  ClipPage* shown = PageOf(Shown());
+  ArrangementPage* page = shown ? shown->Arrangement() : nullptr;
+  const Rect client = window->ClientRect();
+  if (page) page->LayOut(client.Width(), client.Height());
+  frame_.Repaint(window, clip_.Surfaces(), [this, window, page](PagePainter& p) {
+    if (!page) return;
+    PaintArrangement(p, *page);
+    if (Surface* output = clip_.FrameBuffer(kFrameOutput); output && !clip_.GetRect().IsEmpty()) {
+      const Rect view = FitPicture(page->ToClient(page->Layout().composite), *output);
+      if (!view.IsEmpty()) DrawPicture(window->Page(), *output, view.left, view.top, view.Width(), view.Height());
     }
     for (int i = 0; i < child_count_; ++i) Child(i)->Paint(p);
     if (help_) {
-      const PageSurface& page = window->Page();
-      help_->SetPageArea(HelpPageArea(Rect{0, 0, page.Width(), page.Height()}));
+      help_->SetPageArea(page->ToClient(page->Layout().help));
       help_->Paint(p);
     }
   });
@@ -334,8 +385,15 @@ Rect ClipPage::Layout(const Rect& r) {
 }
 
 int ClipPage::OnMouse(HostWindow* window, std::uint32_t message, int x, int y, WParam keys) {
+  Clip& shown = clip_.IsRoot() ? Shown() : clip_;
+  ArrangementPage* arrangement = PageOf(shown) ? PageOf(shown)->Arrangement() : nullptr;
+  // A drag on the time line keeps the mouse until the button goes up.
+  if (arrangement && arrangement->CapturedPart() != PageArea::kNone) {
+    return shown.ProcessResult(arrangement->Input(window, message, x, y, keys));
+  }
   // Escape ends a make or a playback between two frames, wherever the pointer is.
   if (message == WM_KEYUP && keys == VK_ESCAPE && clip_.RootClip()->BusyBits().load() != 0) {
+    if (arrangement) arrangement->Input(window, message, x, y, keys);
     return clip_.ProcessResult(StopWorkerCommand(*clip_.RootClip()));
   }
   if (Element* captured = clip_.CapturedChild()) {
@@ -348,18 +406,19 @@ int ClipPage::OnMouse(HostWindow* window, std::uint32_t message, int x, int y, W
     Element* child = Child(i);
     if (child->GetRect().Contains(x, y)) return clip_.DelegateMouse(child, child, window, message, x, y, keys);
   }
+  if (arrangement) return shown.ProcessResult(arrangement->Input(window, message, x, y, keys));
   return clip_.ProcessResult(0);
 }
 
 int ClipPage::AfterResult(int flags) {
-  if (!clip_.Window()) return flags;
+  if (!clip_.RootClip()->Window()) return flags;
   if (flags & kResultInvalidate) {
     clip_.ClearCachedMarks();
     flags |= kResultRedraw;
   }
-  if (flags & kResultChanged) clip_.PostPreview();
+  if (flags & kResultChanged) clip_.RootClip()->PostPreview();
   if (flags & (kResultRedraw | kResultPageChanged)) {
-    clip_.PostPreview();
+    clip_.RootClip()->PostPreview();
     Repaint();
   }
   return flags;
@@ -478,6 +537,11 @@ int ClipPage::SubClipEnvelopeMenu(Clip& sub) {
   if (chosen == 0 || !RunSubClipCommand(clip_, sub, chosen)) return 0;
   const bool picture = chosen != kCmdToClipStrip;
   return clip_.ProcessResult(picture ? kResultChanged : kResultRedraw);
+}
+
+std::vector<std::string> UnwrittenPageParts() {
+  return {"the page of a plain clip: variables panel, rectangle editors, effect chains",
+          "the envelope strip of an arrangement"};
 }
 
 }  // namespace corvex

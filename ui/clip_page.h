@@ -5,6 +5,8 @@
 #include <array>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/element.h"
 #include "app/help_viewer.h"
@@ -12,6 +14,7 @@
 #include "app/preferences.h"
 #include "model/clip.h"
 #include "model/clip_view.h"
+#include "ui/arrangement_page.h"
 
 namespace corvex {
 
@@ -42,7 +45,18 @@ class ClipPage : public ClipView {
   int ChildCount() const { return child_count_; }
   Element* Child(int i) const { return children_[static_cast<std::size_t>(i)]; }
   /// Draws the page into the window's page picture and asks the window to show it (with a window only).
+  /// Every page draws through the root's, which shows the clip the user opened.
   void Repaint();
+  /// The time line of a container's page; nullptr for a plain clip.
+  ArrangementPage* Arrangement();
+  /// On the root's page: the clip whose page the window shows (the root unless a sub-arrangement was
+  /// opened); a clip that left the tree gives the root again.
+  Clip& Shown();
+  /// On the root's page: shows the page of `clip`, a container of this tree; returns result flags (0 for a
+  /// clip whose page cannot be shown).
+  int Open(Clip* clip);
+  /// Where the composite view lies on the window's page, in client pixels; empty without a window.
+  Rect CompositeRect();
 
   // The commands that ask before they act; each returns result flags.
   /// "Make Start" / "Make End": asks for the time and sets the make range when it fits.
@@ -81,7 +95,12 @@ class ClipPage : public ClipView {
   PageFrame frame_;
   std::unique_ptr<HelpViewer> help_;
   std::int32_t release_time_ = 0;
+  std::unique_ptr<ArrangementPage> arrangement_;
+  Clip* shown_ = nullptr;
 };
+
+/// The parts of the window's pages that are not written yet; empty when every page is whole.
+std::vector<std::string> UnwrittenPageParts();
 
 /// Makes every clip's page a ClipPage and gives the grid panel its questions (the program and the window's
 /// tests call it once at start).

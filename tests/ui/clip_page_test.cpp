@@ -375,7 +375,9 @@ TEST_F(ClipPageCommands, TheCompositeViewShowsWhatTheMakeWritesEvenWhenItIsTrans
   EXPECT_EQ(made >> 24, 0u);
   root->Layout(0, 0, 400, 300);
   PageOf(*root)->Repaint();
-  EXPECT_EQ(window.Page().PixelAt(200, 150), made | 0xFF000000u);
+  const Rect view = PageOf(*root)->CompositeRect();
+  ASSERT_FALSE(view.IsEmpty());
+  EXPECT_EQ(window.Page().PixelAt((view.left + view.right) / 2, (view.top + view.bottom) / 2), made | 0xFF000000u);
   root->Release();
 }
 

@@ -110,7 +110,9 @@ TEST(CommandLine, UsageLinesShowRequiredQualifiersPlainAndOptionalOnesInBrackets
       {"--info", "corvex --info PROJECT.tap"},
       {"--frame", "corvex --frame PROJECT.tap --output FILE.bmp [--time MS]"},
       {"--edit", "corvex --edit PROJECT.tap --do STEP [--output OUT.tap]"},
-      {"--make", "corvex --make PROJECT.tap --writer NAME --output FILE [--audio-only] [--start MS] [--end MS] [--frames FIRST:END]"},
+      {"--make",
+       "corvex --make PROJECT.tap --writer NAME --output FILE [--audio-only] [--start MS] [--end MS] [--frames "
+       "FIRST:END]"},
   };
   // Every command has its row here, so a new command or qualifier gets its usage line checked.
   ASSERT_EQ(std::size(cases), Commands().size());

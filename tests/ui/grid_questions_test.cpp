@@ -69,7 +69,8 @@ TEST_F(GridQuestions, MenusOfferTheirListsAndTakeOnlyListedChoices) {
   EXPECT_EQ(grid.Settings().quantize, 164);
   std::vector<int> offered;
   for (const MenuItem& m : env.dialogs.Asked().back().menu) offered.push_back(m.id);
-  EXPECT_EQ(offered, (std::vector<int>{158, 159, 634, 633, 632, 631, 588, 160, 161, 162, 163, 164, 165, 166, 167, 168}));
+  EXPECT_EQ(offered,
+            (std::vector<int>{158, 159, 634, 633, 632, 631, 588, 160, 161, 162, 163, 164, 165, 166, 167, 168}));
   EXPECT_EQ(env.dialogs.Asked().back().menu[0].label, "Quantize Off");
 }
 

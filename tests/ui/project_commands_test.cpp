@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "model/clip.h"
 #include "app/global_settings.h"
 #include "app/ids.h"
+#include "model/clip.h"
 #include "model/project_file.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/odd_files.h"
@@ -196,12 +196,12 @@ TEST(CommandLineProject, SaysWhyAProjectCannotBeReadAndDropsWhatWasReadInPart) {
   env.WriteFile(env.Path("notes.tap"), "these are my notes, not a project");
   struct Case {
     const char* file;
-    StringId text;  // 0: opened without a word
+    StringId text;    // 0: opened without a word
     int clips_after;  // a file not read leaves the project as it was; one read in part leaves none
   };
-  for (const Case c : {Case{"missing.tap", kTextCannotOpenProject, 1}, Case{"notes.tap", kTextNotAProject, 1},
-                       Case{"cut.tap", kTextProjectDamaged, 0}, Case{"deep.tap", kTextProjectTooDeep, 0},
-                       Case{"whole.tap", 0, 1}}) {
+  for (const Case c :
+       {Case{"missing.tap", kTextCannotOpenProject, 1}, Case{"notes.tap", kTextNotAProject, 1},
+        Case{"cut.tap", kTextProjectDamaged, 0}, Case{"deep.tap", kTextProjectTooDeep, 0}, Case{"whole.tap", 0, 1}}) {
     auto root = Clip::MakeDetachedRoot();
     root->AddSubClip(PlainClip("before", 0, 500));
     const std::size_t asked = env.dialogs.Asked().size();
