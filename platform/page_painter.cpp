@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <algorithm>
 
 namespace corvex {
 
@@ -13,6 +14,7 @@ struct PagePainter::Impl {
   QImage image;
   QPainter painter;
   QFont base_font;  // each text starts from this, so one size never leaks into the next text
+  Rect clip;        // the page, or the clip rectangle while one is set
 };
 
 namespace {
@@ -31,6 +33,7 @@ PagePainter::PagePainter(PageSurface& page) : page_(page), impl_(std::make_uniqu
   impl_->image = QImage(page.Bits(), page.Width(), page.Height(), page.BytePitch(), QImage::Format_ARGB32);
   impl_->painter.begin(&impl_->image);
   impl_->base_font = impl_->painter.font();
+  impl_->clip = Rect{0, 0, page.Width(), page.Height()};
 }
 
 PagePainter::~PagePainter() {
@@ -43,7 +46,22 @@ bool PagePainter::IsActive() const {
 
 void PagePainter::FillRect(const Rect& r, std::uint32_t argb) {
   if (!IsActive() || r.IsEmpty()) return;
-  impl_->painter.fillRect(ToQRect(r), ToColor(argb));
+  if ((argb >> 24) != 0xFFu) {
+    impl_->painter.fillRect(ToQRect(r), ToColor(argb));
+    return;
+  }
+  // An opaque fill is a plain store. Qt's raster engine hands large fills to its thread pool, and waking
+  // those threads costs more than the fill on a page this size. The engine draws at once, so the order of
+  // what is drawn stays as it was.
+  const Rect& c = impl_->clip;
+  const int left = std::max(r.left, c.left);
+  const int right = std::min(r.right, c.right);
+  const int top = std::max(r.top, c.top);
+  const int bottom = std::min(r.bottom, c.bottom);
+  for (int y = top; y < bottom; ++y) {
+    std::uint32_t* row = page_.Row(y);
+    std::fill(row + left, row + std::max(left, right), argb);
+  }
 }
 
 void PagePainter::FrameRect(const Rect& r, std::uint32_t argb) {
@@ -71,11 +89,15 @@ Point PagePainter::TextSize(std::string_view utf8, int pixel_size) const {
 void PagePainter::SetClip(const Rect& r) {
   if (!IsActive()) return;
   impl_->painter.setClipRect(ToQRect(r));
+  const Rect page{0, 0, page_.Width(), page_.Height()};
+  impl_->clip = Rect{std::max(r.left, page.left), std::max(r.top, page.top), std::min(r.right, page.right),
+                     std::min(r.bottom, page.bottom)};
 }
 
 void PagePainter::ClearClip() {
   if (!IsActive()) return;
   impl_->painter.setClipping(false);
+  impl_->clip = Rect{0, 0, page_.Width(), page_.Height()};
 }
 
 void PagePainter::DrawText(const Rect& r, std::string_view utf8, std::uint32_t argb, TextAlign align, int pixel_size) {
