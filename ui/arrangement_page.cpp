@@ -27,6 +27,7 @@ constexpr int kStatusReserve = 28;  // the frame's help line below the page
 constexpr int kRulerHeight = 18;
 constexpr int kBottomRulerHeight = 22;
 constexpr int kSliderHeight = 12;
+constexpr int kEnvelopeHeight = 28;
 constexpr int kScrollerWidth = 12;
 constexpr int kFieldHeight = 34;
 constexpr int kFieldWidth = 96;
@@ -243,7 +244,8 @@ void ArrangementPage::LayOut(int client_width, int client_height) {
   l.top_ruler = Rect{lanes_left, row_top + kFieldHeight + 6, lanes_right, row_top + kFieldHeight + 6 + kRulerHeight};
   l.slider = Rect{lanes_left, bottom - kSliderHeight, lanes_right, bottom};
   l.bottom_ruler = Rect{lanes_left, l.slider.top - 2 - kBottomRulerHeight, lanes_right, l.slider.top - 2};
-  l.arrangement = Rect{lanes_left, l.top_ruler.bottom, lanes_right, std::max(l.top_ruler.bottom, l.bottom_ruler.top)};
+  l.envelope = Rect{lanes_left, l.bottom_ruler.top - 2 - kEnvelopeHeight, lanes_right, l.bottom_ruler.top - 2};
+  l.arrangement = Rect{lanes_left, l.top_ruler.bottom, lanes_right, std::max(l.top_ruler.bottom, l.envelope.top - 2)};
   l.scroller = Rect{lanes_right + 2, l.arrangement.top, w - kMargin, l.arrangement.bottom};
 
   // The make strip lies in the bottom ruler, its handles at its ends.
@@ -318,7 +320,7 @@ PageHit ArrangementPage::HitTest(Point p) const {
       {l.make_strip, PageArea::kMakeBody},        {l.audio_effects, PageArea::kAudioEffects},
       {l.video_effects, PageArea::kVideoEffects}, {l.top_ruler, PageArea::kTopRuler},
       {l.bottom_ruler, PageArea::kBottomRuler},   {l.slider, PageArea::kSlider},
-      {l.scroller, PageArea::kScroller},
+      {l.scroller, PageArea::kScroller},          {l.envelope, PageArea::kEnvelope},
   };
   for (const Plain& a : plain) {
     if (a.r.Contains(p.x, p.y)) return PageHit{a.area, -1};
@@ -415,7 +417,7 @@ int ArrangementPage::Input(HostWindow* window, std::uint32_t message, int x, int
     case WM_RBUTTONDOWN:
     case WM_LBUTTONDBLCLK: return MouseDown(window, message, p, keys);
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP: return captured_ != PageArea::kNone ? MouseUp(window) : 0;
+    case WM_RBUTTONUP: return captured_ != PageArea::kNone ? MouseUp(window, p) : 0;
     case WM_KEYUP: return Key(window, keys, p);
     default: return 0;
   }
@@ -553,6 +555,11 @@ int ArrangementPage::MouseDown(HostWindow* window, std::uint32_t message, Point 
     case PageArea::kArrangement:
       if (!left) return ArrangementMenu();
       return 0;
+    case PageArea::kEnvelope: {
+      if (left) return capture(PageArea::kEnvelope);
+      ClipPage* page = PageOf(container_);
+      return page ? page->EnvelopeMenu() : 0;
+    }
     case PageArea::kStartTimeField:
     case PageArea::kSizeField:
     case PageArea::kOffsetField:
@@ -650,12 +657,19 @@ int ArrangementPage::MouseMove(HostWindow*, Point p, WParam) {
   }
 }
 
-int ArrangementPage::MouseUp(HostWindow* window) {
+int ArrangementPage::MouseUp(HostWindow* window, Point p) {
   const PageArea part = captured_;
   captured_ = PageArea::kNone;
   dragged_ = nullptr;
   if (window) window->ReleaseCapture();
   switch (part) {
+    case PageArea::kEnvelope: {
+      // A drag along the envelope strip stands for a release time and offers the releases.
+      ClipPage* page = PageOf(container_);
+      const int dx = p.x - drag_x_;
+      if (!page || dx == 0) return kResultRelease;
+      return page->EnvelopeDragMenu(dx, layout_.envelope.Width()) | kResultRedraw | kResultRelease;
+    }
     case PageArea::kMakeBody:
     case PageArea::kMakeStart:
     case PageArea::kMakeEnd: container_.FitToContents(); return kResultRedraw | kResultRelease;

@@ -54,6 +54,7 @@ enum class PageArea {
   kBottomRuler,
   kSlider,
   kScroller,
+  kEnvelope,  ///< the envelope strip along the time line
   kEffectButton,
   kStripInfo,
   kStripAudioMute,
@@ -107,6 +108,7 @@ struct PageLayout {
   Rect back;      ///< a sub-arrangement's page only
   Rect top_ruler;
   Rect arrangement;
+  Rect envelope;  ///< the envelope strip, between the lanes and the bottom ruler
   Rect bottom_ruler;
   Rect make_strip;
   Rect make_start;
@@ -169,7 +171,7 @@ class ArrangementPage {
  private:
   int MouseDown(HostWindow* window, std::uint32_t message, Point p, WParam keys);
   int MouseMove(HostWindow* window, Point p, WParam keys);
-  int MouseUp(HostWindow* window);
+  int MouseUp(HostWindow* window, Point p);
   int Hover(HostWindow* window, Point p);
   int Key(HostWindow* window, WParam key, Point p);
   int ClickField(PageArea area);

@@ -25,6 +25,7 @@ constexpr std::uint32_t kTimeCursor = 0xFFFF5A4Au;
 constexpr std::uint32_t kLocatorColour = 0xFF58C4F0u;
 constexpr std::uint32_t kMutedShade = 0xFF5A5F68u;
 constexpr std::uint32_t kLinkColour = 0xFF7FB2FFu;
+constexpr std::uint32_t kEnvelopeColour = 0xFFF0D060u;
 constexpr int kSmallText = 10;
 constexpr int kText = 11;
 /// Ruler ticks stand at least this far apart (layout pixels).
@@ -83,6 +84,10 @@ class LayoutPainter {
   void VLine(int x, int top, int bottom, std::uint32_t c) {
     const Rect r = page_.ToClient(Rect{x, top, x + 1, bottom});
     p_.Line(Point{r.left, r.top}, Point{r.left, r.bottom - 1}, c);
+  }
+  void Line(Point a, Point b, std::uint32_t c) {
+    const Rect r = page_.ToClient(Rect{a.x, a.y, b.x, b.y});
+    p_.Line(Point{r.left, r.top}, Point{r.right, r.bottom}, c);
   }
   void Text(const Rect& r, std::string_view s, std::uint32_t c, TextAlign align = TextAlign::kLeft, int size = kText) {
     if (!r.IsEmpty()) p_.DrawText(page_.ToClient(r), s, c, align, size);
@@ -215,6 +220,38 @@ void DrawStrip(LayoutPainter& lp, const ArrangementPage& page, const StripAreas&
   lp.NoClip();
 }
 
+/// The envelope strip: the envelope's value from 0 (bottom) to 1 (top) along the visible times, and a mark
+/// at each key.
+void DrawEnvelope(LayoutPainter& lp, const ArrangementPage& page) {
+  const Rect& e = page.Layout().envelope;
+  if (e.IsEmpty()) return;
+  lp.Fill(e, kFieldColour);
+  const Variable& envelope = page.Container().Envelope();
+  if (envelope.KeyCount() == 0) {
+    lp.Text(Rect{e.left + 6, e.top, e.right, e.bottom}, Text(kTextEnvelope), kDimText, TextAlign::kLeft, kSmallText);
+    return;
+  }
+  const int height = e.Height() - 4;
+  auto y_of = [&e, height](double v) {
+    return e.bottom - 2 - static_cast<int>(std::clamp(v, 0.0, 1.0) * height + 0.5);
+  };
+  // One value every two pixels is finer than the strip shows.
+  constexpr int kStep = 2;
+  Point last{e.left, y_of(envelope.ValueAt(page.TimeOfX(e.left)))};
+  for (int x = e.left + kStep; x <= e.right; x += kStep) {
+    const Point next{x, y_of(envelope.ValueAt(page.TimeOfX(x)))};
+    lp.Line(last, next, kEnvelopeColour);
+    last = next;
+  }
+  for (int i = 0; i < envelope.KeyCount(); ++i) {
+    const KeyFrame& k = envelope.KeyAt(i);
+    const int x = page.XOfTime(k.time);
+    if (x < e.left || x >= e.right) continue;
+    const int y = y_of(k.value);
+    lp.Fill(Rect{x - 2, y - 2, x + 3, y + 3}, kEnvelopeColour);
+  }
+}
+
 }  // namespace
 
 StripKind KindOf(const Clip& clip) {
@@ -293,6 +330,7 @@ void PaintArrangement(PagePainter& painter, const ArrangementPage& page) {
     lp.Text(a, Text(kTextWhereToRightClick), kDimText, TextAlign::kCenter, 14);
   }
 
+  DrawEnvelope(lp, page);
   DrawRuler(lp, page, l.top_ruler);
   DrawRuler(lp, page, l.bottom_ruler);
   // The make strip in the bottom ruler, its handles lighter.

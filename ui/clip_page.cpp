@@ -540,8 +540,7 @@ int ClipPage::SubClipEnvelopeMenu(Clip& sub) {
 }
 
 std::vector<std::string> UnwrittenPageParts() {
-  return {"the page of a plain clip: variables panel, rectangle editors, effect chains",
-          "the envelope strip of an arrangement"};
+  return {"the page of a plain clip: variables panel, rectangle editors, effect chains"};
 }
 
 }  // namespace corvex

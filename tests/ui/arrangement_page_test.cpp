@@ -592,6 +592,55 @@ TEST_F(ArrangementPageTest, StripsAreDrawnInTheirKindsColour) {
   EXPECT_EQ(colour_at(inside(Strip(2).body)), 0xFF123456u);
 }
 
+TEST_F(ArrangementPageTest, TheEnvelopeStripOffersItsMenuAndTheReleasesOfADrag) {
+  Add("a", 0, 10000, 0);
+  root_->Envelope().SetKey(1000, 0.25);
+  root_->Envelope().SetKey(5000, 1.0);
+  ArrangementPage& page = Page();
+  const Rect& strip = page.Layout().envelope;
+  ASSERT_FALSE(strip.IsEmpty());
+  auto offered = [this] {
+    std::vector<int> ids;
+    if (env_.dialogs.Asked().empty()) return ids;
+    for (const MenuItem& m : env_.dialogs.Asked().back().menu) ids.push_back(m.id);
+    return ids;
+  };
+  Send(WM_RBUTTONDOWN, Centre(strip));
+  EXPECT_EQ(offered(), (std::vector<int>{kCmdInvert, kCmdFullRange}));
+  env_.dialogs.ClearAsked();
+  // A click without a drag offers nothing.
+  Send(WM_LBUTTONDOWN, Centre(strip));
+  Send(WM_LBUTTONUP, Centre(strip));
+  EXPECT_TRUE(env_.dialogs.Asked().empty());
+  // A drag of 99 pixels to the left stands for the time those pixels show.
+  env_.dialogs.Push(ScriptedAnswer::Menu(kCmdForwardRelease));
+  const Point from = Centre(strip);
+  Send(WM_LBUTTONDOWN, from);
+  Send(WM_MOUSEMOVE, Point{from.x - 99, from.y});
+  Send(WM_LBUTTONUP, Point{from.x - 99, from.y});
+  EXPECT_EQ(offered(), (std::vector<int>{kCmdForwardRelease, kCmdBackwardRelease, kCmdBidirectionalRelease}));
+  EXPECT_EQ(PageOf(*root_)->ReleaseTime(), 10000 * 99 / strip.Width());
+  EXPECT_EQ(page.CapturedPart(), PageArea::kNone);
+}
+
+TEST_F(ArrangementPageTest, TheEnvelopeIsDrawnAcrossItsStrip) {
+  Add("a", 0, 10000, 0);
+  root_->Envelope().SetKey(0, 1.0);
+  root_->Envelope().SetKey(10000, 1.0);
+  ArrangementPage& page = Page();
+  PageSurface surface;
+  surface.Resize(1024, 768);
+  {
+    PagePainter painter(surface);
+    PaintArrangement(painter, page);
+  }
+  const Rect& e = page.Layout().envelope;
+  // The value 1 runs along the top of the strip; its middle row is left as the strip's ground.
+  const int x = (e.left + e.right) / 2;
+  EXPECT_EQ(surface.Row(e.top + 2)[x], 0xFFF0D060u);
+  EXPECT_NE(surface.Row((e.top + e.bottom) / 2)[x], 0xFFF0D060u);
+}
+
 TEST(ArrangementText, TimesAreWrittenInMinutesSecondsAndMilliseconds) {
   EXPECT_EQ(FormatTime(0), "0:00.000");
   EXPECT_EQ(FormatTime(61234), "1:01.234");
@@ -600,7 +649,7 @@ TEST(ArrangementText, TimesAreWrittenInMinutesSecondsAndMilliseconds) {
 }
 
 TEST(UnwrittenPages, ThePartsStillToComeAreListed) {
-  EXPECT_EQ(UnwrittenPageParts().size(), 2u);
+  EXPECT_EQ(UnwrittenPageParts().size(), 1u);
 }
 
 }  // namespace
