@@ -502,9 +502,17 @@ int ArrangementPage::MouseDown(HostWindow* window, std::uint32_t message, Point 
       if (!left) return 0;
       saved_[0] = ViewStart();
       return capture(PageArea::kSlider);
-    case PageArea::kScroller:
+    case PageArea::kScroller: {
       if (shift) return left ? BiggerLanes() : SmallerLanes();
-      return 0;
+      // Without Shift the scroller pages through lanes that do not fit: its upper half one lane up, its
+      // lower half one lane down.
+      if (!left) return 0;
+      const bool up = p.y < (layout_.scroller.top + layout_.scroller.bottom) / 2;
+      const int first = std::clamp(first_lane_ + (up ? -1 : 1), 0, std::max(0, container_.LaneCount() - 1));
+      if (first == first_lane_) return 0;
+      first_lane_ = first;
+      return kResultRedraw;
+    }
     case PageArea::kMakeEnd:
       if (!left) return 0;
       saved_[1] = r.make_end;

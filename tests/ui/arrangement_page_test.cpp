@@ -245,8 +245,21 @@ TEST_F(ArrangementPageTest, TheSliderZoomsOnlyWithShift) {
   EXPECT_EQ(page.LaneHeight(), 80);
   EXPECT_EQ(Send(WM_RBUTTONDOWN, scroller, MK_SHIFT), kResultRedraw);
   EXPECT_EQ(page.LaneHeight(), 40);
-  EXPECT_EQ(Send(WM_LBUTTONDOWN, scroller), 0);
+  // Without Shift the scroller moves through the lanes, never above the first or past the last.
+  const Rect& bar = page.Layout().scroller;
+  const Point upper{scroller.x, bar.top + 2};
+  const Point lower{scroller.x, bar.bottom - 2};
+  EXPECT_EQ(Send(WM_LBUTTONDOWN, upper), 0);
+  EXPECT_EQ(page.FirstLane(), 0);
+  Add("b", 0, 1000, 1);
+  EXPECT_EQ(Send(WM_LBUTTONDOWN, lower), kResultRedraw);
+  EXPECT_EQ(page.FirstLane(), 1);
+  EXPECT_EQ(Send(WM_LBUTTONDOWN, lower), 0);
   EXPECT_EQ(page.LaneHeight(), 40);
+  page.LayOut(1024, 768);
+  EXPECT_EQ(page.Layout().strips[1].body.top, page.Layout().arrangement.top + 1);
+  EXPECT_EQ(Send(WM_LBUTTONDOWN, upper), kResultRedraw);
+  EXPECT_EQ(page.FirstLane(), 0);
 }
 
 TEST_F(ArrangementPageTest, DraggingAStripMovesItOnTheGrid) {
