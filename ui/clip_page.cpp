@@ -117,6 +117,19 @@ int CurrentClipCommand(ClipPage&, Clip& clip, StringId command) {
   if (!current) return 0;
   return command == kCmdDuplicate ? clip.DuplicateClip(*current) : clip.SplitAtCurrentTime(*current);
 }
+/// "Delete": the selected clips leave the arrangement once the user confirms; the caller draws the page again
+/// with the flags, as for every command.
+int DeleteCommand(ClipPage&, Clip& clip, StringId) {
+  return clip.DeleteSelection();
+}
+/// "Full View": the strips span the container's whole length again; 0 when they already did.
+int FullViewCommand(ClipPage&, Clip& clip, StringId) {
+  ClipRecord& record = clip.Record();
+  if (record.view_start == 0 && record.view_span == clip.GetLength()) return 0;
+  record.view_start = 0;
+  record.view_span = clip.GetLength();
+  return kResultRedraw;
+}
 int ShapingEffectsCommand(ClipPage&, Clip& clip, StringId command) {
   return clip.WorkWithShapingEffects(command == kCmdWorkWithOpacities);
 }
@@ -197,6 +210,8 @@ constexpr PageCommand kPageCommands[] = {
     {kCmdPreferences,       CommandScope::kAnyClip,   &PreferencesCommand},
     {kCmdDuplicate,         CommandScope::kContainer, &CurrentClipCommand},
     {kCmdSplitAtCurrentTime, CommandScope::kContainer, &CurrentClipCommand},
+    {kCmdDeleteClip,        CommandScope::kContainer, &DeleteCommand},
+    {kCmdFullView,          CommandScope::kContainer, &FullViewCommand},
     {kCmdWorkWithOpacities, CommandScope::kContainer, &ShapingEffectsCommand},
     {kCmdWorkWithVolumes,   CommandScope::kContainer, &ShapingEffectsCommand},
     {kCmdGetAudioEnvelope,  CommandScope::kContainer, &EnvelopeCommand},
