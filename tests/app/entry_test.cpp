@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/window_placement.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/test_env.h"
@@ -22,6 +23,7 @@ TEST(Entry, WindowPlacementIsTheMiddleQuarterOfTheDesktop) {
 struct FakeEntry {
   FakeEntry() {
     env.create_window = [this](const std::string& t, const Rect& placement) {
+      created_at = placement;
       auto w = std::make_unique<test::FakeWindow>(placement.Width(), placement.Height());
       w->title = t;
       window = w.get();
@@ -37,6 +39,7 @@ struct FakeEntry {
   }
   EntryEnvironment env;
   test::FakeWindow* window = nullptr;
+  Rect created_at;
   bool loop_ran = false;
   bool registered = false;
   Application* app_in_loop = nullptr;
@@ -114,6 +117,35 @@ TEST(Entry, ACommandLineProjectThatIsNoFileIsNotOpened) {
                     [&] { opened = OpenCommandLineProject(&root, path); });
     EXPECT_FALSE(opened) << test::OddFileName(kind);
     EXPECT_EQ(root.loads, 0) << test::OddFileName(kind);
+  }
+}
+
+TEST(Entry, WithNothingStoredTheWindowOpensMaximisedOverTheMiddleQuarter) {
+  test::TestEnv t;
+  FakeEntry e;
+  RunEntry(e.env);
+  EXPECT_EQ(e.created_at, MainWindowPlacement(e.env.desktop));
+  ASSERT_NE(e.window, nullptr);
+  EXPECT_TRUE(e.window->shown);
+  EXPECT_FALSE(e.window->shown_normal);
+}
+
+TEST(Entry, TheWindowOpensWhereTheLastRunLeftIt) {
+  struct Case {
+    WindowPlacement stored;
+    Rect opened_at;
+  };
+  for (const Case c : {Case{WindowPlacement{Rect{100, 90, 700, 590}, false}, Rect{100, 90, 700, 590}},
+                       Case{WindowPlacement{Rect{40, 30, 840, 630}, true}, Rect{40, 30, 840, 630}},
+                       Case{WindowPlacement{Rect{5000, 5000, 5600, 5400}, false}, Rect{680, 560, 1280, 960}}}) {
+    test::TestEnv t;
+    StoreWindowPlacement(Settings().Store(), c.stored);
+    FakeEntry e;
+    RunEntry(e.env);
+    EXPECT_EQ(e.created_at, c.opened_at) << c.stored.normal.left;
+    ASSERT_NE(e.window, nullptr);
+    EXPECT_EQ(e.window->shown, c.stored.maximised) << c.stored.normal.left;
+    EXPECT_EQ(e.window->shown_normal, !c.stored.maximised) << c.stored.normal.left;
   }
 }
 
