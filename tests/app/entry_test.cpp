@@ -33,6 +33,9 @@ struct FakeEntry {
     env.run_message_loop = [this](HostWindow& w) {
       loop_ran = true;
       app_in_loop = static_cast<Application*>(w.UserData());
+      // The window is gone once the entry returns; how it was shown is noted while it stands.
+      shown_maximised = window->shown;
+      shown_normal = window->shown_normal;
       return 7;
     };
     env.register_project_type = [this] { registered = true; };
@@ -40,6 +43,8 @@ struct FakeEntry {
   EntryEnvironment env;
   test::FakeWindow* window = nullptr;
   Rect created_at;
+  bool shown_maximised = false;
+  bool shown_normal = false;
   bool loop_ran = false;
   bool registered = false;
   Application* app_in_loop = nullptr;
@@ -125,9 +130,8 @@ TEST(Entry, WithNothingStoredTheWindowOpensMaximisedOverTheMiddleQuarter) {
   FakeEntry e;
   RunEntry(e.env);
   EXPECT_EQ(e.created_at, MainWindowPlacement(e.env.desktop));
-  ASSERT_NE(e.window, nullptr);
-  EXPECT_TRUE(e.window->shown);
-  EXPECT_FALSE(e.window->shown_normal);
+  EXPECT_TRUE(e.shown_maximised);
+  EXPECT_FALSE(e.shown_normal);
 }
 
 TEST(Entry, TheWindowOpensWhereTheLastRunLeftIt) {
@@ -143,9 +147,9 @@ TEST(Entry, TheWindowOpensWhereTheLastRunLeftIt) {
     FakeEntry e;
     RunEntry(e.env);
     EXPECT_EQ(e.created_at, c.opened_at) << c.stored.normal.left;
-    ASSERT_NE(e.window, nullptr);
-    EXPECT_EQ(e.window->shown, c.stored.maximised) << c.stored.normal.left;
-    EXPECT_EQ(e.window->shown_normal, !c.stored.maximised) << c.stored.normal.left;
+    EXPECT_TRUE(e.loop_ran);
+    EXPECT_EQ(e.shown_maximised, c.stored.maximised) << c.stored.normal.left;
+    EXPECT_EQ(e.shown_normal, !c.stored.maximised) << c.stored.normal.left;
   }
 }
 
