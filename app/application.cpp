@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "app/global_settings.h"
+#include "app/ids.h"
+#include "app/window_placement.h"
 #include "platform/page_painter.h"
 #include "platform/picture_file.h"
 
@@ -75,6 +77,10 @@ LParam WindowProc(HostWindow& window, std::uint32_t message, WParam wparam, LPar
   if (!app) return 0;
   switch (message) {
     case WM_DESTROY:
+      // Kept while the window still stands; the next run opens it there.
+      if (const WindowPlacement place = window.Placement(); !place.normal.IsEmpty()) {
+        StoreWindowPlacement(Settings().Store(), place);
+      }
       app->DestroyRoot();
       window.PostQuit(0);
       return 0;
@@ -86,7 +92,19 @@ LParam WindowProc(HostWindow& window, std::uint32_t message, WParam wparam, LPar
       if ((state == WA_ACTIVE || state == WA_CLICKACTIVE) && HighWord(wparam) == 0) app->Relayout();
       return 0;
     }
-    case WM_COMMAND: return 0;
+    case WM_COMMAND: {
+      // A menu entry: "Quit" closes the window as its close box does; every other entry goes to the root as
+      // the click on a page button with that caption would, and the page is drawn again the same way.
+      const auto command = static_cast<StringId>(LowWord(wparam));
+      if (command == kCmdQuit) {
+        window.Destroy();
+        return 0;
+      }
+      Element* root = app->Root();
+      int flags = 0;
+      if (root && root->OnCommand(&window, command, &flags)) root->ProcessResult(flags | kResultPageChanged);
+      return 0;
+    }
     case WM_TIMER:
       if (!window.IsMinimised()) app->Relayout();
       return 0;

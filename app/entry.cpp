@@ -4,9 +4,11 @@
 
 #include "app/application.h"
 #include "app/file_names.h"
+#include "app/global_settings.h"
 #include "app/ids.h"
 #include "app/message_box.h"
 #include "app/version.h"
+#include "app/window_placement.h"
 #include "platform/file_io.h"
 #include "platform/system.h"
 
@@ -31,8 +33,8 @@ bool OpenCommandLineProject(Element* root, const std::string& path) {
 int RunEntry(const EntryEnvironment& env) {
   const std::string title = BuildTitle();
   WriteVersionFile(ProgramFolder());
-  std::unique_ptr<HostWindow> window =
-      env.create_window ? env.create_window(title, MainWindowPlacement(env.desktop)) : nullptr;
+  const WindowPlacement start = StartPlacement(Settings().Store(), env.desktop);
+  std::unique_ptr<HostWindow> window = env.create_window ? env.create_window(title, start.normal) : nullptr;
   if (!window) return kExitNoWindow;
 
   auto app = std::make_unique<Application>(window.get(), env.surface_manager, env.user_locale, env.root_factory);
@@ -44,7 +46,11 @@ int RunEntry(const EntryEnvironment& env) {
   }
   if (env.register_project_type) env.register_project_type();
   if (env.messenger_startup) env.messenger_startup();
-  window->ShowMaximised();
+  if (start.maximised) {
+    window->ShowMaximised();
+  } else {
+    window->ShowNormal();
+  }
 
   if (env.open_project) env.open_project(app->Root(), env.command_line_project);
   app->Relayout();

@@ -46,7 +46,8 @@ struct EntryEnvironment {
 /// The window's place: a quarter of the desktop in from the top left, half its width and height.
 Rect MainWindowPlacement(const Rect& desktop);
 
-/// Runs the program; returns the quit code, kExitNoWindow or kExitNoSurfaces.
+/// Runs the program; returns the quit code, kExitNoWindow or kExitNoSurfaces. The window opens where the last
+/// run left it (see StartPlacement), and WindowProc keeps its place when it closes.
 int RunEntry(const EntryEnvironment& env);
 
 }  // namespace corvex

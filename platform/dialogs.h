@@ -24,6 +24,8 @@ struct MenuItem {
   int id = 0;  ///< command (and label) id; 0 for a separator
   std::string label;
   std::vector<MenuItem> submenu;  ///< non-empty: the item opens this submenu
+  /// The key that runs the entry, in portable key-sequence text ("Ctrl+S", "Del"); empty for none.
+  std::string shortcut;
   bool checked = false;
   bool enabled = true;
   bool IsSeparator() const { return id == 0 && submenu.empty(); }

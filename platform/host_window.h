@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "platform/geometry.h"
 #include "platform/messages.h"
 #include "platform/page_surface.h"
@@ -16,6 +17,14 @@ enum class CursorShape { kArrow, kHorizontalResize, kVerticalResize, kFourWay, k
 /// The files of one drop; WM_DROPFILES carries a pointer to it in wparam, valid during the call.
 struct DropList {
   std::vector<std::string> paths;
+};
+
+/// Where the main window stands: its rectangle on the desktop while it is neither maximised nor minimised
+/// (the frame the window system adds left out), and whether it is maximised now.
+struct WindowPlacement {
+  Rect normal;
+  bool maximised = false;
+  friend bool operator==(const WindowPlacement&, const WindowPlacement&) = default;
 };
 
 /// The main window as the page logic uses it. Implemented over Qt for the program and by a recording
@@ -47,6 +56,14 @@ class HostWindow {
   /// Pointer position in client coordinates.
   virtual Point CursorClientPos() const = 0;
   virtual void ShowMaximised() = 0;
+  /// Shows the window at the rectangle it was made with, neither maximised nor minimised.
+  virtual void ShowNormal() = 0;
+  /// The window's place now, to be stored for the next run; an empty rectangle where the window has none.
+  virtual WindowPlacement Placement() const { return WindowPlacement{}; }
+  /// Puts a menu bar above the client area: one menu per item of `menus` (its label the title, its submenu
+  /// the entries). Choosing an entry, by pointer or by its shortcut, posts WM_COMMAND with the entry's id
+  /// in the low word of wparam. Windows without a menu bar ignore it.
+  virtual void SetMenuBar(const std::vector<MenuItem>& menus) { static_cast<void>(menus); }
   /// Closes the window; WM_DESTROY reaches the window procedure.
   virtual void Destroy() = 0;
   virtual std::string Title() const = 0;

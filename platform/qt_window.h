@@ -12,7 +12,12 @@ namespace corvex {
 /// Receives each window message, as the window procedure does.
 using MessageHandler = std::function<LParam(HostWindow&, std::uint32_t, WParam, LParam)>;
 
-/// Makes the main window with `title` at `placement`; needs a QApplication. Drops are accepted.
+/// The object name of the widget inside the main window that shows the page (the client area).
+inline constexpr char kPageWidgetName[] = "page";
+
+/// Makes the main window with `title` at `placement`; needs a QApplication. Drops are accepted. The window's
+/// toolkit object (NativeHandle) is the top-level widget; the page is its child named kPageWidgetName, below
+/// the menu bar once one is set.
 std::unique_ptr<HostWindow> CreateQtWindow(const std::string& title, const Rect& placement, MessageHandler handler);
 
 /// The desktop's rectangle (the primary screen), or 1024 × 768 when there is none.

@@ -152,6 +152,8 @@ int ArrangementPage::SmallerLanes() {
 }
 
 int ArrangementPage::FitLanes() {
+  // Before the page was laid out there is no area to fit.
+  if (layout_.arrangement.Height() <= 0) return 0;
   const double fitted = static_cast<double>(layout_.arrangement.Height()) / (container_.LaneCount() + 1);
   const int height = std::clamp(static_cast<int>(fitted), kMinLaneHeight, kMaxLaneHeight);
   const bool changed = height != lane_height_ || first_lane_ != 0;
@@ -742,12 +744,12 @@ int ArrangementPage::StripMenu(Clip& clip) {
   AddEntry(view_menu, kCmdViewItemOnly);
   AddEntry(view_menu, kCmdFullView);
 
-  std::vector<MenuItem> menu{MenuItem{kTextFileMenu, Text(kTextFileMenu), FileMenu()},
-                             MenuItem{kTextClipMenu, Text(kTextClipMenu), std::move(clip_menu)},
-                             MenuItem{kTextViewMenu, Text(kTextViewMenu), std::move(view_menu)}};
+  std::vector<MenuItem> menu{MenuItem{kMenuFile, Text(kMenuFile), FileMenu()},
+                             MenuItem{kMenuClip, Text(kMenuClip), std::move(clip_menu)},
+                             MenuItem{kMenuView, Text(kMenuView), std::move(view_menu)}};
   std::vector<MenuItem> parameters;
   for (StringId id : SubClipMenuCommands(container_, clip)) AddEntry(parameters, id);
-  if (!parameters.empty()) menu.emplace_back(kTextParametersMenu, Text(kTextParametersMenu), std::move(parameters));
+  if (!parameters.empty()) menu.emplace_back(kMenuParameters, Text(kMenuParameters), std::move(parameters));
 
   const StringId chosen = Choose(std::move(menu));
   switch (chosen) {
@@ -783,7 +785,7 @@ int ArrangementPage::StripMenu(Clip& clip) {
 }
 
 int ArrangementPage::ArrangementMenu() {
-  std::vector<MenuItem> menu{MenuItem{kTextFileMenu, Text(kTextFileMenu), FileMenu()}};
+  std::vector<MenuItem> menu{MenuItem{kMenuFile, Text(kMenuFile), FileMenu()}};
   AddEntry(menu, kCmdImportVideoClip);
   AddEntry(menu, kCmdNewMediaClip);
   const StringId chosen = Choose(std::move(menu));

@@ -118,6 +118,19 @@ int CurrentClipCommand(ClipPage&, Clip& clip, StringId command) {
   if (!current) return 0;
   return command == kCmdDuplicate ? clip.DuplicateClip(*current) : clip.SplitAtCurrentTime(*current);
 }
+/// "Delete": the selected clips leave the arrangement once the user confirms; the caller draws the page again
+/// with the flags, as for every command.
+int DeleteCommand(ClipPage&, Clip& clip, StringId) {
+  return clip.DeleteSelection();
+}
+/// "Full View": the lanes fit the page and the strips span the container's whole length again; 0 when they
+/// already did.
+int FullViewCommand(ClipPage& page, Clip&, StringId) {
+  ArrangementPage* arrangement = page.Arrangement();
+  if (!arrangement) return 0;
+  const int lanes = arrangement->FitLanes();
+  return lanes | arrangement->FullView();
+}
 int ShapingEffectsCommand(ClipPage&, Clip& clip, StringId command) {
   return clip.WorkWithShapingEffects(command == kCmdWorkWithOpacities);
 }
@@ -198,6 +211,8 @@ constexpr PageCommand kPageCommands[] = {
     {kCmdPreferences,       CommandScope::kAnyClip,   &PreferencesCommand},
     {kCmdDuplicate,         CommandScope::kContainer, &CurrentClipCommand},
     {kCmdSplitAtCurrentTime, CommandScope::kContainer, &CurrentClipCommand},
+    {kCmdDeleteClip,        CommandScope::kContainer, &DeleteCommand},
+    {kCmdFullView,          CommandScope::kContainer, &FullViewCommand},
     {kCmdWorkWithOpacities, CommandScope::kContainer, &ShapingEffectsCommand},
     {kCmdWorkWithVolumes,   CommandScope::kContainer, &ShapingEffectsCommand},
     {kCmdGetAudioEnvelope,  CommandScope::kContainer, &EnvelopeCommand},
@@ -425,6 +440,14 @@ int ClipPage::AfterResult(int flags) {
 }
 
 bool ClipPage::OnCommand(HostWindow* window, StringId command, int* out_flags) {
+  // The window's menus command the root; what is meant for an arrangement goes to the one the window shows.
+  if (clip_.IsRoot() && &Shown() != &clip_) {
+    const auto command_of = std::find_if(std::begin(kPageCommands), std::end(kPageCommands),
+                                         [command](const PageCommand& c) { return c.command == command; });
+    if (command_of != std::end(kPageCommands) && command_of->scope == CommandScope::kContainer) {
+      return Shown().OnCommand(window, command, out_flags);
+    }
+  }
   const auto found = std::find_if(std::begin(kPageCommands), std::end(kPageCommands),
                                   [command](const PageCommand& c) { return c.command == command; });
   if (found == std::end(kPageCommands)) return clip_.Control::OnCommand(window, command, out_flags);

@@ -20,6 +20,7 @@
 #include "ui/clip_page.h"
 #include "ui/command_line.h"
 #include "ui/desktop_entry.h"
+#include "ui/menu_bar.h"
 #include "ui/preferences_dialog.h"
 #include "ui/project_commands.h"
 #include "ui/qt_preferences_dialog.h"
@@ -53,7 +54,9 @@ int RunWindow(int argc, char** argv, const corvex::CommandLine& cl) {
   corvex::InstallPreferencesDialog(corvex::RunQtPreferencesDialog);
   corvex::EntryEnvironment env;
   env.create_window = [](const std::string& title, const corvex::Rect& placement) {
-    return corvex::CreateQtWindow(title, placement, corvex::WindowProc);
+    auto window = corvex::CreateQtWindow(title, placement, corvex::WindowProc);
+    if (window) corvex::InstallMainMenus(*window);
+    return window;
   };
   env.desktop = corvex::QtDesktopRect();
   env.surface_manager = [](const corvex::StartupReporter& report) {

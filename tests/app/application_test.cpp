@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/window_placement.h"
 #include "platform/surface.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/test_env.h"
@@ -180,6 +181,80 @@ TEST_F(AppTest, DestroyDropsTheRootAndPostsQuitZero) {
   EXPECT_EQ(window.quit_code, 0);
   EXPECT_EQ(WindowProc(window, WM_MOUSEMOVE, 0, 0), 0);  // no root: nothing to forward to
   EXPECT_EQ(app->OnMouse(&window, WM_MOUSEMOVE, 0, 0, 0), 0);
+}
+
+/// A root that records the commands it is given and the result words it is asked to process.
+class CommandRoot : public Element {
+ public:
+  bool OnCommand(HostWindow*, StringId command, int* out_flags) override {
+    commands.push_back(command);
+    if (handled) *out_flags = answer;
+    return handled;
+  }
+  int ProcessResult(int flags) override {
+    processed.push_back(flags);
+    return flags;
+  }
+  std::vector<StringId> commands;
+  std::vector<int> processed;
+  int answer = kResultChanged;
+  bool handled = true;
+};
+
+class CommandTest : public ::testing::Test {
+ protected:
+  CommandTest() {
+    app = std::make_unique<Application>(&window, SurfaceManager::Create, 0x409,
+                                        [this](HostWindow*, SurfaceManager*, Application*, const StartupReporter&) {
+                                          auto r = std::make_unique<CommandRoot>();
+                                          root = r.get();
+                                          return RootParts{std::move(r), nullptr};
+                                        });
+  }
+  test::TestEnv env;
+  test::FakeWindow window{640, 480};
+  CommandRoot* root = nullptr;
+  std::unique_ptr<Application> app;
+};
+
+TEST_F(CommandTest, AMenuCommandReachesTheRootAndItsResultIsProcessedAsAButtonsWouldBe) {
+  ASSERT_NE(root, nullptr);
+  // The command is the low word; the high word (where a control's notification would be) is ignored.
+  for (const StringId command : {kCmdSaveProject, kCmdUndo, kCmdDeleteClip, kCmdHelpHome}) {
+    root->commands.clear();
+    root->processed.clear();
+    EXPECT_EQ(WindowProc(window, WM_COMMAND, MakeWParam(static_cast<unsigned>(command), 1), 0), 0);
+    EXPECT_EQ(root->commands, std::vector<StringId>{command});
+    // Like a button's, the page is laid out and drawn again whatever the command answered.
+    EXPECT_EQ(root->processed, std::vector<int>{kResultChanged | kResultPageChanged});
+  }
+  EXPECT_FALSE(window.destroyed);
+}
+
+TEST_F(CommandTest, ACommandNobodyTakesIsNotProcessed) {
+  root->handled = false;
+  WindowProc(window, WM_COMMAND, MakeWParam(static_cast<unsigned>(kCmdFullView), 0), 0);
+  EXPECT_EQ(root->commands, std::vector<StringId>{kCmdFullView});
+  EXPECT_TRUE(root->processed.empty());
+}
+
+TEST_F(CommandTest, QuitClosesTheWindowTheOrdinaryWayAndIsNoCommandOfTheRoot) {
+  WindowProc(window, WM_COMMAND, MakeWParam(static_cast<unsigned>(kCmdQuit), 0), 0);
+  EXPECT_TRUE(window.destroyed);
+  EXPECT_TRUE(root->commands.empty());
+  EXPECT_EQ(window.quit_code, -12345);  // the quit comes with WM_DESTROY, once the window has closed
+}
+
+TEST_F(CommandTest, ClosingKeepsTheWindowsPlaceForTheNextRun) {
+  window.placement = WindowPlacement{Rect{50, 60, 850, 660}, true};
+  WindowProc(window, WM_DESTROY, 0, 0);
+  EXPECT_EQ(window.quit_code, 0);
+  EXPECT_EQ(StoredWindowPlacement(SettingsStore(Settings().Store().Path())), window.placement);
+}
+
+TEST_F(CommandTest, AWindowWithoutAPlaceLeavesNoneStored) {
+  WindowProc(window, WM_DESTROY, 0, 0);
+  EXPECT_FALSE(Settings().Store().Has(kWindowPlacementSection, "left"));
 }
 
 }  // namespace

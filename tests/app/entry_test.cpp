@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/window_placement.h"
 #include "tests/support/fake_window.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/test_env.h"
@@ -22,6 +23,7 @@ TEST(Entry, WindowPlacementIsTheMiddleQuarterOfTheDesktop) {
 struct FakeEntry {
   FakeEntry() {
     env.create_window = [this](const std::string& t, const Rect& placement) {
+      created_at = placement;
       auto w = std::make_unique<test::FakeWindow>(placement.Width(), placement.Height());
       w->title = t;
       window = w.get();
@@ -31,12 +33,18 @@ struct FakeEntry {
     env.run_message_loop = [this](HostWindow& w) {
       loop_ran = true;
       app_in_loop = static_cast<Application*>(w.UserData());
+      // The window is gone once the entry returns; how it was shown is noted while it stands.
+      shown_maximised = window->shown;
+      shown_normal = window->shown_normal;
       return 7;
     };
     env.register_project_type = [this] { registered = true; };
   }
   EntryEnvironment env;
   test::FakeWindow* window = nullptr;
+  Rect created_at;
+  bool shown_maximised = false;
+  bool shown_normal = false;
   bool loop_ran = false;
   bool registered = false;
   Application* app_in_loop = nullptr;
@@ -114,6 +122,34 @@ TEST(Entry, ACommandLineProjectThatIsNoFileIsNotOpened) {
                     [&] { opened = OpenCommandLineProject(&root, path); });
     EXPECT_FALSE(opened) << test::OddFileName(kind);
     EXPECT_EQ(root.loads, 0) << test::OddFileName(kind);
+  }
+}
+
+TEST(Entry, WithNothingStoredTheWindowOpensMaximisedOverTheMiddleQuarter) {
+  test::TestEnv t;
+  FakeEntry e;
+  RunEntry(e.env);
+  EXPECT_EQ(e.created_at, MainWindowPlacement(e.env.desktop));
+  EXPECT_TRUE(e.shown_maximised);
+  EXPECT_FALSE(e.shown_normal);
+}
+
+TEST(Entry, TheWindowOpensWhereTheLastRunLeftIt) {
+  struct Case {
+    WindowPlacement stored;
+    Rect opened_at;
+  };
+  for (const Case c : {Case{WindowPlacement{Rect{100, 90, 700, 590}, false}, Rect{100, 90, 700, 590}},
+                       Case{WindowPlacement{Rect{40, 30, 840, 630}, true}, Rect{40, 30, 840, 630}},
+                       Case{WindowPlacement{Rect{5000, 5000, 5600, 5400}, false}, Rect{680, 560, 1280, 960}}}) {
+    test::TestEnv t;
+    StoreWindowPlacement(Settings().Store(), c.stored);
+    FakeEntry e;
+    RunEntry(e.env);
+    EXPECT_EQ(e.created_at, c.opened_at) << c.stored.normal.left;
+    EXPECT_TRUE(e.loop_ran);
+    EXPECT_EQ(e.shown_maximised, c.stored.maximised) << c.stored.normal.left;
+    EXPECT_EQ(e.shown_normal, !c.stored.maximised) << c.stored.normal.left;
   }
 }
 

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-#include <string>
-
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -12,6 +9,8 @@
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
+#include <limits>
+#include <string>
 
 #include "platform/qt_dialogs.h"
 #include "tests/support/qt_number_dialog.h"
@@ -30,15 +29,16 @@ class QtWindowTest : public ::testing::Test {
  protected:
   QtWindowTest() {
     window = CreateQtWindow("Corvex test window", Rect{10, 10, 330, 250},
-                           [this](HostWindow&, std::uint32_t m, WParam w, LParam l) -> LParam {
-                             Received r{m, w, l, {}};
-                             if (m == WM_DROPFILES) r.dropped = reinterpret_cast<const DropList*>(w)->paths;
-                             got.push_back(r);
-                             return 0;
-                           });
+                            [this](HostWindow&, std::uint32_t m, WParam w, LParam l) -> LParam {
+                              Received r{m, w, l, {}};
+                              if (m == WM_DROPFILES) r.dropped = reinterpret_cast<const DropList*>(w)->paths;
+                              got.push_back(r);
+                              return 0;
+                            });
     window->ShowMaximised();
+    // Input arrives at the page inside the window, below where a menu bar would be.
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->windowTitle() == "Corvex test window") widget = w;
+      if (w->windowTitle() == "Corvex test window") widget = w->findChild<QWidget*>(kPageWidgetName);
     }
     QCoreApplication::processEvents();
     got.clear();

@@ -28,8 +28,14 @@ class FakeWindow : public HostWindow {
     std::lock_guard<std::mutex> lock(posted_mutex);
     return posted.size();
   }
-  void SetCapture() override { captured = true; ++captures; }
-  void ReleaseCapture() override { captured = false; ++releases; }
+  void SetCapture() override {
+    captured = true;
+    ++captures;
+  }
+  void ReleaseCapture() override {
+    captured = false;
+    ++releases;
+  }
   bool HasCapture() const override { return captured; }
   void SetCursor(CursorShape shape) override { cursor = shape; }
   bool StartTimer(int id, int period_ms) override {
@@ -41,6 +47,8 @@ class FakeWindow : public HostWindow {
   bool IsMinimised() const override { return minimised; }
   Point CursorClientPos() const override { return cursor_pos; }
   void ShowMaximised() override { shown = true; }
+  void ShowNormal() override { shown_normal = true; }
+  WindowPlacement Placement() const override { return placement; }
   void Destroy() override { destroyed = true; }
   std::string Title() const override { return title; }
   void SetUserData(void* data) override { user_data = data; }
@@ -64,6 +72,8 @@ class FakeWindow : public HostWindow {
   bool minimised = false;
   Point cursor_pos;
   bool shown = false;
+  bool shown_normal = false;
+  WindowPlacement placement;  ///< what Placement() answers
   bool destroyed = false;
   std::string title;
   void* user_data = nullptr;

@@ -421,7 +421,7 @@ TEST_F(ArrangementPageTest, TheStripMenuOffersLaneMovesWhereThereIsALane) {
     Send(WM_RBUTTONDOWN, Centre(Strip(strip).body));
     std::vector<int> ids;
     for (const MenuItem& m : env_.dialogs.Asked().at(0).menu) {
-      if (m.id != kTextClipMenu) continue;
+      if (m.id != kMenuClip) continue;
       for (const MenuItem& e : m.submenu) ids.push_back(e.id);
     }
     return ids;
@@ -434,8 +434,8 @@ TEST_F(ArrangementPageTest, TheStripMenuOffersLaneMovesWhereThereIsALane) {
             (std::vector<int>{kCmdLaneTop, kCmdLaneUp, 0, kCmdDuplicate, kCmdSplitAtCurrentTime, 0, kCmdDeleteClip}));
   const std::vector<MenuItem>& menu = env_.dialogs.Asked().at(0).menu;
   ASSERT_EQ(menu.size(), 3u);
-  EXPECT_EQ(menu[0].id, kTextFileMenu);
-  EXPECT_EQ(menu[2].id, kTextViewMenu);
+  EXPECT_EQ(menu[0].id, kMenuFile);
+  EXPECT_EQ(menu[2].id, kMenuView);
   ASSERT_EQ(menu[2].submenu.size(), 2u);
   EXPECT_EQ(menu[2].submenu[0].id, kCmdViewItemOnly);
   EXPECT_EQ(menu[2].submenu[1].id, kCmdFullView);
@@ -472,7 +472,7 @@ TEST_F(ArrangementPageTest, RightClickOnTheLanesOffersTheProjectCommands) {
   ASSERT_EQ(env_.dialogs.Asked().size(), 1u);
   const std::vector<MenuItem>& menu = env_.dialogs.Asked()[0].menu;
   ASSERT_FALSE(menu.empty());
-  EXPECT_EQ(menu[0].id, kTextFileMenu);
+  EXPECT_EQ(menu[0].id, kMenuFile);
   std::vector<int> file;
   for (const MenuItem& m : menu[0].submenu) file.push_back(m.id);
   EXPECT_NE(std::find(file.begin(), file.end(), kCmdOpenProject), file.end());

@@ -312,6 +312,37 @@ TEST_F(ClipPageCommands, DuplicateAndTheShapingEffectsFromThePage) {
   Factories().generator = nullptr;
 }
 
+TEST_F(ClipPageCommands, DeleteAsksThenTakesTheSelectionAndFullViewShowsTheWholeLength) {
+  test::TestEnv env;
+  auto root = Clip::MakeDetachedRoot();
+  root->AddSubClip(test::PlainClip("kept", 0, 4000, 0));
+  root->AddSubClip(test::PlainClip("going", 1000, 2000, 1));
+  root->Apply();
+  int flags = 0;
+  root->SelectClip(root->SubClip(1), 0);
+  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kNo));
+  ASSERT_TRUE(root->OnCommand(nullptr, kCmdDeleteClip, &flags));
+  EXPECT_EQ(root->SubClipCount(), 2);
+  env.dialogs.Push(ScriptedAnswer::Message(MessageAnswer::kYes));
+  ASSERT_TRUE(root->OnCommand(nullptr, kCmdDeleteClip, &flags));
+  EXPECT_NE(flags & kResultRedraw, 0);
+  ASSERT_EQ(root->SubClipCount(), 1);
+  EXPECT_EQ(root->SubClip(0)->Name(), "kept");
+  EXPECT_EQ(env.dialogs.Asked().size(), 2u);
+
+  root->Record().view_start = 500;
+  root->Record().view_span = 1000;
+  ASSERT_TRUE(root->OnCommand(nullptr, kCmdFullView, &flags));
+  EXPECT_EQ(flags, kResultRedraw);
+  EXPECT_EQ(root->Record().view_start, 0);
+  EXPECT_EQ(root->Record().view_span, root->GetLength());
+  ASSERT_TRUE(root->OnCommand(nullptr, kCmdFullView, &flags));
+  EXPECT_EQ(flags, 0);  // already the full view
+  // Both are arrangement commands: a plain clip's page leaves them alone.
+  EXPECT_FALSE(root->SubClip(0)->OnCommand(nullptr, kCmdDeleteClip, &flags));
+  EXPECT_FALSE(root->SubClip(0)->OnCommand(nullptr, kCmdFullView, &flags));
+}
+
 TEST_F(ClipPageCommands, SaveCompositePictureFromTheClipPage) {
   test::TestEnv env;
   RegisterRenderers();
