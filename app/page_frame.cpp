@@ -1,5 +1,7 @@
 #include "app/page_frame.h"
 
+#include <algorithm>
+
 #include "app/global_settings.h"
 #include "app/ids.h"
 #include "app/surface_manager.h"
@@ -64,7 +66,13 @@ void PageFrame::Paint(PagePainter& painter, PageSurface& page, SurfaceManager* s
   painter.DrawText(Rect{status.left + 8, status.top, status.right - 8, status.bottom},
                    progress ? status_text_ : s.Text(help_topic_), 0xFFD0D4DCu);
   if (tip_.text != 0 && !tip_.rect.IsEmpty()) {
-    const Rect box{tip_.rect.left, tip_.rect.bottom + 2, tip_.rect.left + 220, tip_.rect.bottom + 22};
+    // Below the pointed-at rectangle, moved left or up where it would leave the page.
+    constexpr int kTipWidth = 220;
+    constexpr int kTipHeight = 20;
+    const int left = std::max(0, std::min(tip_.rect.left, all.right - kTipWidth));
+    const int top =
+        tip_.rect.bottom + 2 + kTipHeight <= status.top ? tip_.rect.bottom + 2 : tip_.rect.top - 2 - kTipHeight;
+    const Rect box{left, std::max(0, top), left + kTipWidth, std::max(0, top) + kTipHeight};
     painter.FillRect(box, kTipColour);
     painter.FrameRect(box, 0xFF000000u);
     painter.DrawText(Rect{box.left + 4, box.top, box.right - 4, box.bottom}, s.Text(tip_.text), 0xFF000000u);
