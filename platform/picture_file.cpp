@@ -21,10 +21,10 @@ std::unique_ptr<Surface> ReadPictureFile(const std::string& path) {
   return picture;
 }
 
-void DrawPicture(PageSurface& dest, Surface& picture, int x, int y, int w, int h) {
-  if (!dest.Bits() || w <= 0 || h <= 0) return;
-  SurfaceLock lock(&picture);
-  if (!lock || lock.width <= 0 || lock.height <= 0) return;
+namespace {
+/// The stretch copy of DrawPicture from a picture already locked.
+void DrawLocked(PageSurface& dest, const SurfaceLock& lock, int x, int y, int w, int h) {
+  if (lock.width <= 0 || lock.height <= 0) return;
   // A stretch copy of the colour bytes: the picture's alpha says how it mixes in a composition, not on the
   // screen, so a JPEG (alpha 0) or a frame a master effect made transparent shows as it is made.
   const int x0 = std::max(x, 0);
@@ -38,6 +38,21 @@ void DrawPicture(PageSurface& dest, Surface& picture, int x, int y, int w, int h
       row[tx] = src[static_cast<std::int64_t>(tx - x) * lock.width / w] | 0xFF000000u;
     }
   }
+}
+}  // namespace
+
+void DrawPicture(PageSurface& dest, Surface& picture, int x, int y, int w, int h) {
+  if (!dest.Bits() || w <= 0 || h <= 0) return;
+  SurfaceLock lock(&picture);
+  if (lock) DrawLocked(dest, lock, x, y, w, h);
+}
+
+bool DrawPictureIfFree(PageSurface& dest, Surface& picture, int x, int y, int w, int h) {
+  if (!dest.Bits() || w <= 0 || h <= 0) return true;
+  SurfaceLock lock;
+  if (!lock.TryLock(&picture)) return false;
+  DrawLocked(dest, lock, x, y, w, h);
+  return true;
 }
 
 void DrawSurfacePart(Surface& picture, const Rect& source, PageSurface& dest, const Rect& target) {

@@ -55,6 +55,17 @@ bool SurfaceLock::Lock(Surface* surface) {
   return true;
 }
 
+bool SurfaceLock::TryLock(Surface* surface) {
+  Unlock();
+  if (!surface || !surface->pixels_ || !surface->lock_.try_lock()) return false;
+  surface_ = surface;
+  width = surface->width_;
+  height = surface->height_;
+  pixel_pitch = surface->pixel_pitch_;
+  pixels = surface->pixels_.get();
+  return true;
+}
+
 void SurfaceLock::Unlock() {
   if (surface_) surface_->lock_.unlock();
   surface_ = nullptr;

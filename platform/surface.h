@@ -63,6 +63,8 @@ class SurfaceLock {
   SurfaceLock& operator=(const SurfaceLock&) = delete;
 
   bool Lock(Surface* surface);
+  /// Locks only when no one else holds the surface; false at once otherwise.
+  bool TryLock(Surface* surface);
   void Unlock();
   bool Locked() const { return pixels != nullptr; }
   explicit operator bool() const { return Locked(); }

@@ -366,6 +366,29 @@ Rect ClipPage::CompositeRect() {
   return FitPicture(page->ToClient(page->Layout().composite), *output);
 }
 
+void ClipPage::DrawComposite(PageSurface& page, Surface& output, const Rect& view) {
+  if (view.IsEmpty()) return;
+  const Rect clipped{std::max(view.left, 0), std::max(view.top, 0), std::min(view.right, page.Width()),
+                     std::min(view.bottom, page.Height())};
+  if (clipped.IsEmpty()) return;
+  const auto width = static_cast<std::size_t>(clipped.Width());
+  if (DrawPictureIfFree(page, output, view.left, view.top, view.Width(), view.Height())) {
+    // Kept, so that a redraw while the worker makes the next picture shows this one instead of waiting.
+    composite_shown_.resize(width * static_cast<std::size_t>(clipped.Height()));
+    for (int y = clipped.top; y < clipped.bottom; ++y) {
+      const std::uint32_t* row = page.Row(y) + clipped.left;
+      std::copy(row, row + width, composite_shown_.begin() + static_cast<std::ptrdiff_t>(width * (y - clipped.top)));
+    }
+    composite_shown_rect_ = clipped;
+    return;
+  }
+  if (!(composite_shown_rect_ == clipped)) return;
+  for (int y = clipped.top; y < clipped.bottom; ++y) {
+    const auto from = composite_shown_.begin() + static_cast<std::ptrdiff_t>(width * (y - clipped.top));
+    std::copy(from, from + static_cast<std::ptrdiff_t>(width), page.Row(y) + clipped.left);
+  }
+}
+
 void ClipPage::Repaint() {
   if (!clip_.IsRoot()) {
     if (ClipPage* root_page = PageOf(*clip_.RootClip())) root_page->Repaint();
@@ -383,8 +406,7 @@ void ClipPage::Repaint() {
     if (!page) return;
     PaintArrangement(p, *page);
     if (Surface* output = clip_.FrameBuffer(kFrameOutput); output && !clip_.GetRect().IsEmpty()) {
-      const Rect view = FitPicture(page->ToClient(page->Layout().composite), *output);
-      if (!view.IsEmpty()) DrawPicture(window->Page(), *output, view.left, view.top, view.Width(), view.Height());
+      DrawComposite(window->Page(), *output, FitPicture(page->ToClient(page->Layout().composite), *output));
     }
     for (int i = 0; i < child_count_; ++i) Child(i)->Paint(p);
     if (help_) {

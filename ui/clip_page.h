@@ -88,6 +88,10 @@ class ClipPage : public ClipView {
   std::int32_t StripSpan() const;
 
  private:
+  /// Draws the root's output into `view` of the page when the worker is not making it right now; otherwise
+  /// the picture shown last stands in for it.
+  void DrawComposite(PageSurface& page, Surface& output, const Rect& view);
+
   Clip& clip_;
   int child_count_ = 0;
   std::array<Element*, kMaxClipChildren> children_{};
@@ -97,6 +101,8 @@ class ClipPage : public ClipView {
   std::int32_t release_time_ = 0;
   std::unique_ptr<ArrangementPage> arrangement_;
   Clip* shown_ = nullptr;
+  std::vector<std::uint32_t> composite_shown_;
+  Rect composite_shown_rect_;
 };
 
 /// The parts of the window's pages that are not written yet; empty when every page is whole.

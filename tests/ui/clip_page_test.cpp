@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/application.h"
@@ -409,6 +412,23 @@ TEST_F(ClipPageCommands, TheCompositeViewShowsWhatTheMakeWritesEvenWhenItIsTrans
   const Rect view = PageOf(*root)->CompositeRect();
   ASSERT_FALSE(view.IsEmpty());
   EXPECT_EQ(window.Page().PixelAt((view.left + view.right) / 2, (view.top + view.bottom) / 2), made | 0xFF000000u);
+
+  // While the worker holds the output (it is making the next picture), a redraw does not wait for it: it
+  // shows the picture it showed last.
+  std::atomic<bool> held{false};
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    SurfaceLock lock(root->FrameBuffer(kFrameOutput));
+    held = true;
+    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  SetSurfaceLockWait(std::chrono::milliseconds(60000));  // a redraw that waited would hang here
+  PageOf(*root)->Repaint();
+  EXPECT_EQ(window.Page().PixelAt((view.left + view.right) / 2, (view.top + view.bottom) / 2), made | 0xFF000000u);
+  done = true;
+  worker.join();
+  SetSurfaceLockWait(std::chrono::milliseconds(1000));
   root->Release();
 }
 
