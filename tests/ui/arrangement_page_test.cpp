@@ -600,7 +600,7 @@ TEST(ArrangementText, TimesAreWrittenInMinutesSecondsAndMilliseconds) {
 }
 
 TEST(UnwrittenPages, ThePartsStillToComeAreListed) {
-  EXPECT_EQ(UnwrittenPageParts().size(), 2u);
+  EXPECT_EQ(UnwrittenPageParts().size(), 1u);
 }
 
 }  // namespace
