@@ -379,6 +379,9 @@ int ClipDetailPage::Input(HostWindow* window, std::uint32_t message, int x, int 
     const Rect client = window->ClientRect();
     LayOut(client.Width(), client.Height());
   }
+  // A command of the last event may have added or removed effects without a redraw in between; the rows
+  // are placed again so that none of them stands for an effect that is gone.
+  if (captured_ == DetailArea::kNone && layout_.width > 0) LayOut(client_width_, client_height_);
   const Point p = ToLayout(x, y);
   if (message == WM_KEYUP) {
     if (keys != VK_F1) return 0;

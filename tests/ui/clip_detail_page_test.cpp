@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -246,6 +247,42 @@ TEST_F(ClipDetailPageTest, RectangleHandlesDraggedOnThePageKeyTheEdges) {
     EXPECT_FALSE(page.Capturing()) << c.what;
     EXPECT_NEAR(clip_->GetValue(c.edge), c.value, 1.5 / ref.Width()) << c.what;
     EXPECT_TRUE(clip_->HasKeyAt(c.edge)) << c.what;
+  }
+}
+
+TEST_F(ClipDetailPageTest, ARowsMenuRunsTheKeyCommandsAtTheCurrentTime) {
+  MediaVariables();
+  root_->SetCurrentTime(2000);
+  clip_->Variables().SetKey(kVarDestLeft, 1000, 0.4);
+  clip_->Variables().SetKey(kVarDestLeft, 3000, 0.8);
+  auto offered = [this]() {
+    std::vector<int> ids;
+    for (const MenuItem& item : env_.dialogs.Asked().back().menu) ids.push_back(item.id);
+    return ids;
+  };
+  struct Case {
+    const char* what;
+    StringId chosen;
+    double value;  // of Destination Left Edge at 2000 ms afterwards
+    int keys;
+    bool delete_offered;  // when the menu was shown
+  } cases[] = {
+      {"minimum", kCmdVarMinimum, -20, 3, false},
+      {"delete the new key", rect::kDelete, 0.6, 2, true},
+      {"maximum", kCmdVarMaximum, 20, 3, false},
+      {"default", kCmdVarDefault, 0, 3, true},
+      {"use the value from start to end", kCmdVarUseValueStartToEnd, 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    env_.dialogs.Push(ScriptedAnswer::Menu(c.chosen));
+    const Point label = Centre(Row(kVarDestLeft).label);
+    const int flags = Send(WM_RBUTTONDOWN, label);
+    EXPECT_NE(flags & kResultChanged, 0) << c.what;
+    const std::vector<int> ids = offered();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), rect::kDelete) == 1, c.delete_offered) << c.what;
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), kCmdVarUseValueStartToEnd), 1) << c.what;
+    EXPECT_NEAR(clip_->GetValue(kVarDestLeft), c.value, 1e-9) << c.what;
+    EXPECT_EQ(clip_->Variables().ById(kVarDestLeft)->KeyCount(), c.keys) << c.what;
   }
 }
 
