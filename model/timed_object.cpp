@@ -1,5 +1,7 @@
 #include "model/timed_object.h"
 
+#include <algorithm>
+
 #include "app/time_math.h"
 
 namespace corvex {
@@ -76,6 +78,21 @@ int TimedObject::GotoPreviousKey(StringId id) {
   const auto previous = v->PreviousKeyTime(current_time_);
   if (!previous) return 0;
   return MoveRootTime(TimeSum(*previous, 0, current_time_));
+}
+
+int TimedObject::SetValueNow(StringId id, double value) {
+  const Variable* v = variables_.ById(id);
+  if (!v) return 0;
+  // The key holds what the panel shows: a value outside the bounds would be stored but never evaluated.
+  const double kept = std::clamp(value, std::min(v->Minimum(), v->Maximum()), std::max(v->Minimum(), v->Maximum()));
+  return variables_.SetKey(id, current_time_, kept) ? ProcessResult(kResultChanged) : 0;
+}
+
+int TimedObject::ToggleSwitch(StringId id) {
+  const Variable* v = variables_.ById(id);
+  if (!v) return 0;
+  const bool on = v->ValueAt(current_time_) >= 0.5;
+  return variables_.SetKey(id, current_time_, on ? 0.0 : 1.0) ? ProcessResult(kResultChanged) : 0;
 }
 
 int TimedObject::RunVariableCommand(StringId id, VariableCommand command) {

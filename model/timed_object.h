@@ -55,6 +55,12 @@ class TimedObject : public Control {
   /// Moves the root time to the next (previous) key of `id`; 0 when there is none.
   virtual int GotoNextKey(StringId id);
   virtual int GotoPreviousKey(StringId id);
+  /// Sets a key of `id` at the current time holding `value` limited to the variable's bounds (what a drag
+  /// on its slider does); 0x10 through ProcessResult, 0 when there is no such variable.
+  int SetValueNow(StringId id, double value);
+  /// Turns switch `id` over at the current time: a key of 0 when it is on (0.5 or more), of 1 when it is off;
+  /// 0x10 through ProcessResult, 0 when there is no such variable.
+  int ToggleSwitch(StringId id);
   virtual bool Reserved() { return false; }
   /// Runs a context command of variable `id`; 0 when there is no such variable or nothing to do,
   /// otherwise the result flags.

@@ -49,10 +49,6 @@ constexpr int kPadDirections[9] = {kDirectionLeft | kDirectionDown,
                                    kDirectionUp,
                                    kDirectionRight | kDirectionUp};
 
-bool IsButtonDown(std::uint32_t m) {
-  return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_LBUTTONDBLCLK;
-}
-
 bool ShowsInfoRow(const Clip& container) {
   return Settings().Flag(container.IsRoot() ? pref::kInfoInArrangement : pref::kInfoInDetail);
 }

@@ -17,6 +17,7 @@
 #include "render/clip_state.h"
 #include "render/preview_playback.h"
 #include "ui/arrangement_painter.h"
+#include "ui/clip_detail_painter.h"
 #include "ui/grid_questions.h"
 #include "ui/import_command.h"
 #include "ui/make_start.h"
@@ -336,17 +337,24 @@ ArrangementPage* ClipPage::Arrangement() {
   return arrangement_.get();
 }
 
+ClipDetailPage* ClipPage::Detail() {
+  if (clip_.IsContainer()) return nullptr;
+  if (!detail_) detail_ = std::make_unique<ClipDetailPage>(clip_);
+  return detail_.get();
+}
+
 Clip& ClipPage::Shown() {
   if (shown_ && !InTree(clip_, shown_)) shown_ = nullptr;
   return shown_ ? *shown_ : clip_;
 }
 
 int ClipPage::Open(Clip* clip) {
-  if (!clip_.IsRoot() || !clip || !clip->IsContainer() || !InTree(clip_, clip)) return 0;
+  if (!clip_.IsRoot() || !clip || !InTree(clip_, clip)) return 0;
   shown_ = clip == &clip_ ? nullptr : clip;
-  if (ArrangementPage* page = PageOf(*clip) ? PageOf(*clip)->Arrangement() : nullptr) {
-    const Rect client = clip_.Window() ? clip_.Window()->ClientRect() : Rect{};
-    page->LayOut(client.Width(), client.Height());
+  const Rect client = clip_.Window() ? clip_.Window()->ClientRect() : Rect{};
+  if (ClipPage* page = PageOf(*clip)) {
+    if (ArrangementPage* arrangement = page->Arrangement()) arrangement->LayOut(client.Width(), client.Height());
+    if (ClipDetailPage* detail = page->Detail()) detail->LayOut(client.Width(), client.Height());
   }
   return kResultRedraw | kResultPageChanged;
 }
@@ -357,9 +365,16 @@ Rect ClipPage::CompositeRect() {
   Surface* output = clip_.RootClip()->FrameBuffer(kFrameOutput);
   if (!window || !root_page || !output) return Rect{};
   ClipPage* shown = PageOf(root_page->Shown());
+  const Rect client = window->ClientRect();
+  // A plain clip's page shows the output frame under its destination rectangle.
+  if (ClipDetailPage* detail = shown ? shown->Detail() : nullptr) {
+    if (detail->ClientWidth() != client.Width() || detail->ClientHeight() != client.Height()) {
+      detail->LayOut(client.Width(), client.Height());
+    }
+    return FitPicture(detail->ToClient(detail->Layout().editors[1].reference), *output);
+  }
   ArrangementPage* page = shown ? shown->Arrangement() : nullptr;
   if (!page) return Rect{};
-  const Rect client = window->ClientRect();
   if (page->ClientWidth() != client.Width() || page->ClientHeight() != client.Height()) {
     page->LayOut(client.Width(), client.Height());
   }
@@ -400,9 +415,19 @@ void ClipPage::Repaint() {
   frame_.SetStatusText(StatusTextOf(clip_));
   ClipPage* shown = PageOf(Shown());
   ArrangementPage* page = shown ? shown->Arrangement() : nullptr;
+  ClipDetailPage* detail = shown ? shown->Detail() : nullptr;
   const Rect client = window->ClientRect();
   if (page) page->LayOut(client.Width(), client.Height());
-  frame_.Repaint(window, clip_.Surfaces(), [this, window, page](PagePainter& p) {
+  if (detail) detail->LayOut(client.Width(), client.Height());
+  frame_.Repaint(window, clip_.Surfaces(), [this, window, page, detail](PagePainter& p) {
+    if (detail) {
+      PaintClipDetail(p, *detail);
+      if (help_) {
+        help_->SetPageArea(detail->ToClient(detail->Layout().help));
+        help_->Paint(p);
+      }
+      return;
+    }
     if (!page) return;
     PaintArrangement(p, *page);
     if (Surface* output = clip_.FrameBuffer(kFrameOutput); output && !clip_.GetRect().IsEmpty()) {
@@ -424,10 +449,12 @@ Rect ClipPage::Layout(const Rect& r) {
 int ClipPage::OnMouse(HostWindow* window, std::uint32_t message, int x, int y, WParam keys) {
   Clip& shown = clip_.IsRoot() ? Shown() : clip_;
   ArrangementPage* arrangement = PageOf(shown) ? PageOf(shown)->Arrangement() : nullptr;
-  // A drag on the time line keeps the mouse until the button goes up.
+  ClipDetailPage* detail = PageOf(shown) ? PageOf(shown)->Detail() : nullptr;
+  // A drag on the time line or on a clip's page keeps the mouse until the button goes up.
   if (arrangement && arrangement->CapturedPart() != PageArea::kNone) {
     return shown.ProcessResult(arrangement->Input(window, message, x, y, keys));
   }
+  if (detail && detail->Capturing()) return shown.ProcessResult(detail->Input(window, message, x, y, keys));
   // Escape ends a make or a playback between two frames, wherever the pointer is.
   if (message == WM_KEYUP && keys == VK_ESCAPE && clip_.RootClip()->BusyBits().load() != 0) {
     if (arrangement) arrangement->Input(window, message, x, y, keys);
@@ -439,6 +466,8 @@ int ClipPage::OnMouse(HostWindow* window, std::uint32_t message, int x, int y, W
   if (help_ && help_->GetRect().Contains(x, y)) {
     return clip_.DelegateMouse(help_.get(), help_.get(), window, message, x, y, keys);
   }
+  // The root's own elements belong to its time line; a clip's page takes everything else itself.
+  if (detail) return shown.ProcessResult(detail->Input(window, message, x, y, keys));
   for (int i = 0; i < child_count_; ++i) {
     Element* child = Child(i);
     if (child->GetRect().Contains(x, y)) return clip_.DelegateMouse(child, child, window, message, x, y, keys);
@@ -585,7 +614,7 @@ int ClipPage::SubClipEnvelopeMenu(Clip& sub) {
 }
 
 std::vector<std::string> UnwrittenPageParts() {
-  return {"the page of a plain clip: variables panel, rectangle editors, effect chains"};
+  return {};
 }
 
 }  // namespace corvex

@@ -15,6 +15,7 @@
 #include "model/clip.h"
 #include "model/clip_view.h"
 #include "ui/arrangement_page.h"
+#include "ui/clip_detail_page.h"
 
 namespace corvex {
 
@@ -49,11 +50,13 @@ class ClipPage : public ClipView {
   void Repaint();
   /// The time line of a container's page; nullptr for a plain clip.
   ArrangementPage* Arrangement();
+  /// The page of a plain clip: its rectangles, variables and effect chains; nullptr for a container.
+  ClipDetailPage* Detail();
   /// On the root's page: the clip whose page the window shows (the root unless a sub-arrangement was
   /// opened); a clip that left the tree gives the root again.
   Clip& Shown();
-  /// On the root's page: shows the page of `clip`, a container of this tree; returns result flags (0 for a
-  /// clip whose page cannot be shown).
+  /// On the root's page: shows the page of `clip`, a clip of this tree (its time line for a container, its
+  /// detail for a plain clip); returns result flags (0 for a clip whose page cannot be shown).
   int Open(Clip* clip);
   /// Where the composite view lies on the window's page, in client pixels; empty without a window.
   Rect CompositeRect();
@@ -100,6 +103,7 @@ class ClipPage : public ClipView {
   std::unique_ptr<HelpViewer> help_;
   std::int32_t release_time_ = 0;
   std::unique_ptr<ArrangementPage> arrangement_;
+  std::unique_ptr<ClipDetailPage> detail_;
   Clip* shown_ = nullptr;
   std::vector<std::uint32_t> composite_shown_;
   Rect composite_shown_rect_;

@@ -30,6 +30,47 @@ TEST(TimedObject, ContextCommandsActAtTheCurrentTime) {
   EXPECT_EQ(o.RunVariableCommand(12345, VariableCommand::kDefault), 0);
 }
 
+TEST(TimedObject, SettingAValueNowKeysItWithinTheBounds) {
+  Owner o;
+  o.SetCurrentTime(1500);
+  struct Case {
+    StringId id;
+    double asked;
+    double kept;
+  } cases[] = {{45, 0.25, 0.25}, {45, 1.5, 1.0}, {45, -0.5, 0.0}, {49, -25, -20}, {49, 7.5, 7.5}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(o.SetValueNow(c.id, c.asked) & 0x10, 0x10) << c.id << " " << c.asked;
+    const Variable& v = *o.Variables().ById(c.id);
+    ASSERT_TRUE(v.HasKeyAt(1500));
+    // The stored key itself holds the limited value, not only its evaluation.
+    bool exact = false;
+    EXPECT_DOUBLE_EQ(v.KeyAt(v.Lookup(1500, &exact)).value, c.kept) << c.id << " " << c.asked;
+    EXPECT_EQ(o.Variables().CurrentVariable(), c.id);
+  }
+  EXPECT_EQ(o.Variables().ById(45)->KeyCount(), 1);
+  EXPECT_EQ(o.SetValueNow(12345, 1), 0);
+}
+
+TEST(TimedObject, ASwitchTurnsOverAtHalf) {
+  static constexpr VariableDecl kSwitch[] = {{"IDS_STR_ITALIC", 388, 0, 1, 0, -1, -1, kVarSwitch}};
+  struct Case {
+    double before;
+    double after;
+  } cases[] = {{0.0, 1.0}, {0.49, 1.0}, {0.5, 0.0}, {1.0, 0.0}};
+  for (const Case& c : cases) {
+    TimedObject o;
+    o.Variables().DeclareAll(kSwitch);
+    o.SetCurrentTime(700);
+    o.Variables().SetKey(388, 0, c.before);
+    EXPECT_EQ(o.ToggleSwitch(388) & 0x10, 0x10);
+    EXPECT_DOUBLE_EQ(o.GetValue(388), c.after) << c.before;
+    EXPECT_TRUE(o.HasKeyAt(388));
+    EXPECT_DOUBLE_EQ(o.GetValueAt(0, 388), c.before);
+  }
+  TimedObject none;
+  EXPECT_EQ(none.ToggleSwitch(388), 0);
+}
+
 TEST(TimedObject, DeletionsNeedAKeyAtTheCurrentTime) {
   Owner o;
   Variable* v = o.Variables().ById(45);
@@ -92,4 +133,3 @@ TEST(TimedObject, SetOffsetKeepsTheEndAndApplyUndoGoThroughTheSet) {
 
 }  // namespace
 }  // namespace corvex
-

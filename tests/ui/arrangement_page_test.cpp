@@ -662,7 +662,7 @@ TEST(ArrangementText, TimesAreWrittenInMinutesSecondsAndMilliseconds) {
 }
 
 TEST(UnwrittenPages, ThePartsStillToComeAreListed) {
-  EXPECT_EQ(UnwrittenPageParts().size(), 1u);
+  EXPECT_TRUE(UnwrittenPageParts().empty());
 }
 
 }  // namespace
