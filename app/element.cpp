@@ -258,8 +258,10 @@ bool Control::OnCommand(HostWindow* window, StringId command, int* out_flags) {
     case kCmdChangeForegroundColour:
     case kCmdChangeBackgroundColour: {
       const std::int32_t current = s.SkinColour(caption_, command);
-      auto colour = AppDialogs().ChooseColour(current == kNoColour ? 0 : static_cast<std::uint32_t>(current));
-      if (colour) s.SetSkinColour(caption_, command, static_cast<std::int32_t>(*colour));
+      // Skin colours are 0x00RRGGBB; the chooser speaks 0x00BBGGRR.
+      auto colour =
+          AppDialogs().ChooseColour(current == kNoColour ? 0 : ExchangeRedBlue(static_cast<std::uint32_t>(current)));
+      if (colour) s.SetSkinColour(caption_, command, static_cast<std::int32_t>(ExchangeRedBlue(*colour)));
       break;
     }
     case kCmdRemovePicture:

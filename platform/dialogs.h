@@ -15,6 +15,11 @@ enum class MessageIcon { kNone, kInformation, kWarning, kError, kQuestion };
 /// The button the user pressed.
 enum class MessageAnswer { kOk = 1, kCancel = 2, kYes = 6, kNo = 7 };
 
+/// 0x00RRGGBB as the colour chooser's 0x00BBGGRR, and back: red and blue change places, the top byte goes.
+constexpr std::uint32_t ExchangeRedBlue(std::uint32_t c) {
+  return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
 /// One entry of a pop-up menu: a command id with its label, a separator, or a submenu.
 struct MenuItem {
   MenuItem() = default;
@@ -54,7 +59,8 @@ class Dialogs {
                                           double minimum, double maximum) = 0;
   /// Shows a pop-up menu at the pointer; the chosen id, or 0 when the menu was dismissed.
   virtual int PopupMenu(const std::vector<MenuItem>& items) = 0;
-  /// Colour chooser on 0x00RRGGBB values; nothing when the user cancelled.
+  /// Colour chooser on the desktop's colour values, 0x00BBGGRR (red in the low byte); nothing when the user
+  /// cancelled.
   virtual std::optional<std::uint32_t> ChooseColour(std::uint32_t initial) = 0;
 };
 

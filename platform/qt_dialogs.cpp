@@ -12,8 +12,12 @@
 namespace corvex {
 
 namespace {
-QWidget* Owner() { return QApplication::activeWindow(); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QWidget* Owner() {
+  return QApplication::activeWindow();
+}
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 void FillMenu(QMenu& menu, const std::vector<MenuItem>& items) {
   for (const MenuItem& item : items) {
@@ -67,7 +71,7 @@ MessageAnswer QtDialogs::MessageBox(const std::string& caption, const std::strin
     case QMessageBox::No: return MessageAnswer::kNo;
     default:
       // Closing the box counts as its cancelling answer.
-      return buttons == MessageButtons::kOk ? MessageAnswer::kOk
+      return buttons == MessageButtons::kOk      ? MessageAnswer::kOk
              : buttons == MessageButtons::kYesNo ? MessageAnswer::kNo
                                                  : MessageAnswer::kCancel;
   }
@@ -118,9 +122,9 @@ int QtDialogs::PopupMenu(const std::vector<MenuItem>& items) {
 }
 
 std::optional<std::uint32_t> QtDialogs::ChooseColour(std::uint32_t initial) {
-  const QColor c = QColorDialog::getColor(QColor::fromRgb(initial & 0xFFFFFFu), Owner());
+  const QColor c = QColorDialog::getColor(QColor::fromRgb(ExchangeRedBlue(initial)), Owner());
   if (!c.isValid()) return std::nullopt;
-  return static_cast<std::uint32_t>(c.rgb()) & 0xFFFFFFu;
+  return ExchangeRedBlue(static_cast<std::uint32_t>(c.rgb()));
 }
 
 }  // namespace corvex

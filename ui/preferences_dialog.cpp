@@ -20,18 +20,6 @@ std::string ColourHex(std::int32_t rgb) {
   return buf;
 }
 
-/// A whole decimal int32, blanks around it allowed; nothing for anything else.
-std::optional<std::int32_t> ParseNumber(const std::string& text) {
-  const char* begin = text.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(begin, &end, 10);
-  if (end == begin || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end != '\0') return std::nullopt;
-  return static_cast<std::int32_t>(v);
-}
-
 PreferencesRunner& Installed() {
   static PreferencesRunner run;
   return run;
@@ -57,9 +45,9 @@ std::optional<std::string> PrefLineText(const PrefItem& item) {
     case PrefKind::kPath:
       if (item.filter.empty()) return std::nullopt;
       return label + " = \"" + item.text + "\"";
-    // Numbers (the language among them) are stored like every preference, so they are listed and edited too.
+    // Numbers (the language) are changed by their own commands; the dialog lists them not.
     case PrefKind::kNumber:
-    case PrefKind::kNumber2: return label + " = " + std::to_string(item.value);
+    case PrefKind::kNumber2:
     case PrefKind::kHidden: return std::nullopt;
   }
   return std::nullopt;
@@ -111,8 +99,6 @@ void PreferencesEditor::Select(int line) {
     case PrefKind::kColour: field_ = label + " = (hex) " + ColourHex(item.value); break;
     case PrefKind::kText:
     case PrefKind::kPath: field_ = item.text; break;
-    case PrefKind::kNumber:
-    case PrefKind::kNumber2: field_ = std::to_string(item.value); break;
     default: field_ = label; break;
   }
 }
@@ -134,7 +120,7 @@ bool PreferencesEditor::TrueChecked() const {
 
 bool PreferencesEditor::FieldEditable() const {
   const PrefItem* item = SelectedItem();
-  return item && (item->kind == PrefKind::kText || item->kind == PrefKind::kNumber || item->kind == PrefKind::kNumber2);
+  return item && item->kind == PrefKind::kText;
 }
 
 void PreferencesEditor::SetField(std::string text) {
@@ -146,9 +132,6 @@ void PreferencesEditor::TakeField() {
   if (!item) return;
   if (item->kind == PrefKind::kText) {
     item->text = FitPrefText(field_);
-  } else if (item->kind == PrefKind::kNumber || item->kind == PrefKind::kNumber2) {
-    // Anything but a whole number leaves the value as it was; the refill shows it again.
-    if (auto v = ParseNumber(field_)) item->value = *v;
   }
 }
 
@@ -165,10 +148,12 @@ void PreferencesEditor::Press() {
     }
     case PrefKind::kFlag: item->value = item->value ? 0 : 1; break;
     case PrefKind::kColour: {
-      // The chooser of our dialog layer takes and gives 0x00RRGGBB, the form the item holds, so the value
-      // goes across as it is; a colour that holds none starts the chooser at black.
+      // The item holds 0x00RRGGBB and the chooser speaks 0x00BBGGRR: red and blue change places on the way in
+      // and out. A colour that holds none starts the chooser at black.
       const std::uint32_t initial = item->value == kNoColour ? 0u : static_cast<std::uint32_t>(item->value);
-      if (auto chosen = dialogs_.ChooseColour(initial)) item->value = static_cast<std::int32_t>(*chosen & 0xFFFFFFu);
+      if (auto chosen = dialogs_.ChooseColour(ExchangeRedBlue(initial))) {
+        item->value = static_cast<std::int32_t>(ExchangeRedBlue(*chosen));
+      }
       break;
     }
     case PrefKind::kPath: {
@@ -179,9 +164,9 @@ void PreferencesEditor::Press() {
       if (dialogs_.AskFile(request)) item->text = FitPrefText(request.path);
       break;
     }
-    case PrefKind::kText:
+    case PrefKind::kText: TakeField(); break;
     case PrefKind::kNumber:
-    case PrefKind::kNumber2: TakeField(); break;
+    case PrefKind::kNumber2:
     case PrefKind::kHidden: break;
   }
   const int keep = selected_;

@@ -163,8 +163,8 @@ TEST(Panel, CaptureKeepsMessagesGoingToTheChildUntilRelease) {
   child.next_answers = {0x01, 0, 0, 0x02};
   EXPECT_EQ(panel.OnMouse(nullptr, WM_LBUTTONDOWN, 10, 10, 0), 0x01);
   EXPECT_EQ(panel.CapturedChild(), &child);
-  panel.OnMouse(nullptr, WM_MOUSEMOVE, 150, 150, 0);   // over `other`, still the captured child's
-  panel.OnMouse(nullptr, WM_MOUSEMOVE, -40, 400, 0);   // outside everything
+  panel.OnMouse(nullptr, WM_MOUSEMOVE, 150, 150, 0);  // over `other`, still the captured child's
+  panel.OnMouse(nullptr, WM_MOUSEMOVE, -40, 400, 0);  // outside everything
   EXPECT_EQ(panel.OnMouse(nullptr, WM_LBUTTONUP, 150, 150, 0) & 0x82, 0x82);
   EXPECT_EQ(panel.CapturedChild(), nullptr);
   ASSERT_EQ(child.seen.size(), 4u);
@@ -176,9 +176,7 @@ TEST(Panel, CaptureKeepsMessagesGoingToTheChildUntilRelease) {
 
 class ControlTest : public ::testing::Test {
  protected:
-  ControlTest() : app(&window, SurfaceManager::Create, 0x409) {
-    root.SetServices(app.Surfaces(), &app);
-  }
+  ControlTest() : app(&window, SurfaceManager::Create, 0x409) { root.SetServices(app.Surfaces(), &app); }
   test::TestEnv env;
   test::FakeWindow window;
   Application app;
@@ -281,10 +279,10 @@ TEST_F(ControlTest, ColourCommandsStoreAndRemove) {
   Control c;
   c.Attach(&root, app.Surfaces(), &app, 342, 342);
   int flags = 0;
-  env.dialogs.Push(ScriptedAnswer::Colour(0x00FF00));
+  env.dialogs.Push(ScriptedAnswer::Colour(0x0000FF));  // red, as the chooser gives it
   EXPECT_TRUE(c.OnCommand(&window, 618, &flags));
   EXPECT_EQ(flags, 0x80);
-  EXPECT_EQ(Settings().SkinColour(342, 618), 0x00FF00);
+  EXPECT_EQ(Settings().SkinColour(342, 618), 0xFF0000);
   env.dialogs.Push(ScriptedAnswer::Cancel());
   c.OnCommand(&window, 619, &flags);
   EXPECT_EQ(Settings().SkinColour(342, 619), kNoColour);

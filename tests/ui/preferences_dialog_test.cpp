@@ -40,11 +40,11 @@ PrefItem EveryKind() {
       Item(pref::kSkinBackground, PrefKind::kColour, 0x00000F),        // 5
       Item(pref::kAuthor, PrefKind::kText, 0, "Ann"),                  // 6
       PathItem(pref::kSkinPicture, "/p/a.jpg", "*.jpg"),               // 7
-      Item(pref::kLanguage, PrefKind::kNumber, 9),                     // 8
-      Item(pref::kLocatorsInDetail, PrefKind::kNumber2, -3),           // 9
+      Item(pref::kLanguage, PrefKind::kNumber, 9),                     // no line
+      Item(pref::kLocatorsInDetail, PrefKind::kNumber2, -3),           // no line
       Item(pref::kComments, PrefKind::kHidden, 5, "hidden"),           // no line
       PathItem(pref::kCopyright, "/no/filter", ""),                    // no line
-      Item(kCmdChangeBackgroundColour, PrefKind::kColour, kNoColour),  // 10
+      Item(kCmdChangeBackgroundColour, PrefKind::kColour, kNoColour),  // 8
   };
   return top;
 }
@@ -74,8 +74,6 @@ TEST(PreferencesDialog, EveryKindOfItemHasItsLineOrNone) {
       "Change Background Color = \"00000f\"",
       "Author (545) = \"Ann\"",
       "Change Picture = \"/p/a.jpg\"",
-      "Language = 9",
-      "Show Locators in Clip Detail = -3",
       "Change Background Color = \"\"",
   };
   ASSERT_EQ(editor.Lines().size(), expected.size());
@@ -104,8 +102,7 @@ TEST(PreferencesDialog, TheSelectedItemDecidesFieldAndButton) {
       {4, PrefButton::kChange, false, "Change Forground Color = (hex) ff0000", false},
       {6, PrefButton::kChange, false, "Ann", true},
       {7, PrefButton::kChange, false, "/p/a.jpg", false},
-      {8, PrefButton::kChange, false, "9", true},
-      {10, PrefButton::kChange, false, "Change Background Color = (hex) ", false},
+      {8, PrefButton::kChange, false, "Change Background Color = (hex) ", false},
   };
   for (const Case& c : cases) {
     editor.Select(c.line);
@@ -139,21 +136,21 @@ TEST(PreferencesDialog, TrueTogglesTheFlagAndKeepsTheSelection) {
   EXPECT_TRUE(env.dialogs.Asked().empty());
 }
 
-// The chooser of the dialog layer speaks 0x00RRGGBB, as the item does: what the line shows is what the chooser
-// starts with, and what the user picks is what the item keeps, in both directions and for both outer bytes.
-TEST(PreferencesDialog, TheChooserSeesAndGivesTheColourTheLineShows) {
+// The item holds 0x00RRGGBB and the desktop's chooser 0x00BBGGRR: pure red reaches the chooser as 0x0000ff,
+// and what the user picks comes back with red and blue in their places again.
+TEST(PreferencesDialog, TheChooserGetsTheColourWithRedAndBlueExchanged) {
   test::TestEnv env;
   struct Case {
     std::int32_t stored;
     const char* chooser_sees;
-    std::uint32_t chosen;
+    std::uint32_t chosen;  ///< as the chooser gives it
     const char* line_after;
   };
   const Case cases[] = {
-      {0xFF0000, "ff0000", 0x0000FF, "Change Forground Color = \"0000ff\""},
-      {0x0000FF, "0000ff", 0xFF0000, "Change Forground Color = \"ff0000\""},
-      {0x123456, "123456", 0xABCDEF, "Change Forground Color = \"abcdef\""},
-      {kNoColour, "000000", 0x00FF00, "Change Forground Color = \"00ff00\""},
+      {0xFF0000, "0000ff", 0x0000FF, "Change Forground Color = \"ff0000\""},
+      {0x0000FF, "ff0000", 0x00FF00, "Change Forground Color = \"00ff00\""},
+      {0x123456, "563412", 0xABCDEF, "Change Forground Color = \"efcdab\""},
+      {kNoColour, "000000", 0xFF0000, "Change Forground Color = \"0000ff\""},
   };
   for (const Case& c : cases) {
     PrefItem top = Item(pref::kGlobal, PrefKind::kGroup);
@@ -165,16 +162,16 @@ TEST(PreferencesDialog, TheChooserSeesAndGivesTheColourTheLineShows) {
     ASSERT_EQ(env.dialogs.Asked().size(), 1u);
     EXPECT_EQ(env.dialogs.Asked()[0].kind, QuestionKind::kColour);
     EXPECT_EQ(env.dialogs.Asked()[0].text, c.chooser_sees) << c.chooser_sees;
-    EXPECT_EQ(top.items[0].value, static_cast<std::int32_t>(c.chosen));
     EXPECT_EQ(editor.Lines()[0].text, c.line_after);
     // A cancelled chooser keeps the colour.
+    const std::int32_t kept = top.items[0].value;
     env.dialogs.Push(ScriptedAnswer::Cancel());
     editor.Press();
-    EXPECT_EQ(top.items[0].value, static_cast<std::int32_t>(c.chosen));
+    EXPECT_EQ(top.items[0].value, kept);
   }
 }
 
-TEST(PreferencesDialog, TextsAndNumbersComeFromTheField) {
+TEST(PreferencesDialog, TextsComeFromTheField) {
   test::TestEnv env;
   PrefItem top = EveryKind();
   PreferencesEditor editor(top, {pref::kGlobal}, kCmdPreferences, env.dialogs, nullptr);
@@ -191,12 +188,6 @@ TEST(PreferencesDialog, TextsAndNumbersComeFromTheField) {
       {6, "", "Author (545) = \"\""},
       {6, long_text, "Author (545) = \"" + long_text.substr(0, 255) + "\""},
       {6, split, "Author (545) = \"" + std::string(254, 'a') + "\""},
-      {8, "7", "Language = 7"},
-      {8, " -12 ", "Language = -12"},
-      {8, "seven", "Language = -12"},
-      {8, "99999999999", "Language = -12"},
-      {8, "", "Language = -12"},
-      {9, "2147483647", "Show Locators in Clip Detail = 2147483647"},
   };
   for (const Case& c : cases) {
     editor.Select(c.line);
@@ -206,9 +197,8 @@ TEST(PreferencesDialog, TextsAndNumbersComeFromTheField) {
     EXPECT_EQ(editor.Selected(), c.line);
   }
   EXPECT_EQ(top.items[6].text.size(), 254u);
-  EXPECT_EQ(top.items[8].value, -12);
-  // The refill shows the value kept, not what was refused.
-  EXPECT_EQ(editor.Field(), "2147483647");
+  // The refill shows the text kept, not what was typed.
+  EXPECT_EQ(editor.Field(), std::string(254, 'a'));
 }
 
 TEST(PreferencesDialog, APathIsChosenThroughTheFileDialog) {
@@ -297,7 +287,7 @@ TEST(PreferencesDialog, OkWritesEveryPreferenceAndARestartReadsThemBack) {
   answers.push_back([&env](PreferencesEditor& e) {  // two levels below the top: its background colour
     EXPECT_EQ(e.Path(), (std::vector<StringId>{pref::kGlobal, pref::kControlSkins, kCmdPreferences}));
     e.Select(2);
-    env.dialogs.Push(ScriptedAnswer::Colour(0x336699));
+    env.dialogs.Push(ScriptedAnswer::Colour(0x996633));  // the chooser's order: blue, green, red
     e.Press();
     return true;
   });

@@ -107,7 +107,7 @@ TEST_F(QtPreferencesDialogTest, TheWidgetsMirrorTheEditorAndOkKeepsWhatWasChange
     // The colour through the (scripted) chooser.
     list->setCurrentRow(3);
     EXPECT_EQ(field->text(), QStringLiteral("Change Forground Color = (hex) ff0000"));
-    dialogs_.Push(ScriptedAnswer::Colour(0x2080C0));
+    dialogs_.Push(ScriptedAnswer::Colour(0xC08020));  // the chooser gives blue, green, red
     change->click();
     EXPECT_EQ(list->item(3)->text(), QStringLiteral("Change Forground Color = \"2080c0\""));
 
@@ -121,10 +121,11 @@ TEST_F(QtPreferencesDialogTest, TheWidgetsMirrorTheEditorAndOkKeepsWhatWasChange
     });
     change->click();
 
-    // The number: typed, then OK takes it without "Change".
-    list->setCurrentRow(5);
+    // The text again: typed, then OK takes it without "Change". The number (the language) has no line.
+    EXPECT_EQ(list->count(), 5);
+    list->setCurrentRow(2);
     field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("7"));
+    QTest::keyClicks(field, QStringLiteral("Zed"));
     if (const char* shot = std::getenv("CORVEX_PREFERENCES_SCREENSHOT")) dialog.grab().save(QString::fromUtf8(shot));
     checked = true;
     dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -132,10 +133,10 @@ TEST_F(QtPreferencesDialogTest, TheWidgetsMirrorTheEditorAndOkKeepsWhatWasChange
   EXPECT_TRUE(editor.Run(RunQtPreferencesDialog));
   EXPECT_TRUE(checked);
   EXPECT_EQ(top_.items[1].value, 0);
-  EXPECT_EQ(top_.items[2].text, "Zoe");
+  EXPECT_EQ(top_.items[2].text, "Zed");
   EXPECT_EQ(top_.items[3].value, 0x2080C0);
   EXPECT_EQ(top_.items[0].items[0].value, 0);
-  EXPECT_EQ(top_.items[5].value, 7);
+  EXPECT_EQ(top_.items[5].value, 9);
 }
 
 TEST_F(QtPreferencesDialogTest, CancelAndTheCloseBoxPutTheValuesBack) {
