@@ -745,6 +745,8 @@ int ArrangementPage::StripMenu(Clip& clip) {
                              MenuItem{kMenuView, Text(kMenuView), std::move(view_menu)}};
   std::vector<MenuItem> parameters;
   for (StringId id : SubClipMenuCommands(container_, clip)) AddEntry(parameters, id);
+  // A clip whose envelope has a shape gets a point where the time stands, to shape it further from there.
+  if (clip.Envelope().KeyCount() > 0) AddEntry(parameters, kCmdAddPoint);
   if (!parameters.empty()) menu.emplace_back(kMenuParameters, Text(kMenuParameters), std::move(parameters));
 
   const StringId chosen = Choose(std::move(menu));
@@ -760,6 +762,12 @@ int ArrangementPage::StripMenu(Clip& clip) {
     case kCmdSplitAtCurrentTime: return container_.SplitAtCurrentTime(clip) | kResultChanged | kResultInvalidate;
     case kCmdDeleteClip: return container_.DeleteSelection() | kResultInvalidate;
     case kCmdViewItemOnly: return ViewItemOnly(clip);
+    case kCmdAddPoint: {
+      Variable& envelope = clip.Envelope();
+      const std::int32_t t = clip.CurrentTime();
+      envelope.SetKey(t, envelope.ValueAt(t));
+      return kResultRedraw;
+    }
     case kCmdFullView:
       FitLanes();
       FullView();

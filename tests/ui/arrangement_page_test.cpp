@@ -447,6 +447,32 @@ TEST_F(ArrangementPageTest, TheStripMenuOffersLaneMovesWhereThereIsALane) {
   EXPECT_EQ(root_->SubClip(0)->Record().track, 1);
 }
 
+TEST_F(ArrangementPageTest, AddPointPutsAKeyOnTheClipsEnvelopeWhereTheTimeStands) {
+  Clip& a = Add("a", 1000, 4000, 0);
+  Page();
+  auto parameters = [this] {
+    std::vector<int> ids;
+    for (const MenuItem& m : env_.dialogs.Asked().back().menu) {
+      if (m.id != kMenuParameters) continue;
+      for (const MenuItem& e : m.submenu) ids.push_back(e.id);
+    }
+    return ids;
+  };
+  // Without a shape there is nothing to add a point to.
+  Send(WM_RBUTTONDOWN, Centre(Strip(0).body));
+  EXPECT_EQ(parameters(), (std::vector<int>{}));
+  a.Envelope().SetKey(0, 0.0);
+  a.Envelope().SetKey(2000, 1.0);
+  root_->SetCurrentTime(2000);  // the clip's own time 1,000, where the envelope stands at 0.5
+  env_.dialogs.Push(ScriptedAnswer::Menu(kCmdAddPoint));
+  Send(WM_RBUTTONDOWN, Centre(Strip(0).body));
+  const std::vector<int> offered = parameters();
+  EXPECT_NE(std::find(offered.begin(), offered.end(), kCmdAddPoint), offered.end());
+  ASSERT_EQ(a.Envelope().KeyCount(), 3);
+  EXPECT_EQ(a.Envelope().KeyAt(1).time, 1000);
+  EXPECT_DOUBLE_EQ(a.Envelope().KeyAt(1).value, 0.5);
+}
+
 TEST_F(ArrangementPageTest, ViewItemOnlyFillsTheAreaWithTheClip) {
   Add("a", 0, 10000, 0);
   Add("b", 4000, 2000, 1);
