@@ -50,9 +50,9 @@ void PagePainter::FillRect(const Rect& r, std::uint32_t argb) {
     impl_->painter.fillRect(ToQRect(r), ToColor(argb));
     return;
   }
-  // An opaque fill is a plain store. Qt's raster engine hands large fills to its thread pool, and waking
-  // those threads costs more than the fill on a page this size. The engine draws at once, so the order of
-  // what is drawn stays as it was.
+  // An opaque fill is a plain store. Qt's raster engine hands every fill of more than about a hundred rows
+  // to its thread pool, and waking those threads costs more than the fill on a page this size. The engine
+  // draws at once, so the order of what is drawn stays as it was.
   const Rect& c = impl_->clip;
   const int left = std::max(r.left, c.left);
   const int right = std::min(r.right, c.right);
@@ -66,6 +66,14 @@ void PagePainter::FillRect(const Rect& r, std::uint32_t argb) {
 
 void PagePainter::FrameRect(const Rect& r, std::uint32_t argb) {
   if (!IsActive() || r.IsEmpty()) return;
+  if ((argb >> 24) == 0xFFu) {
+    // Four opaque one-pixel fills: see FillRect for why tall outlines are not left to the engine.
+    FillRect(Rect{r.left, r.top, r.right, r.top + 1}, argb);
+    FillRect(Rect{r.left, r.bottom - 1, r.right, r.bottom}, argb);
+    FillRect(Rect{r.left, r.top, r.left + 1, r.bottom}, argb);
+    FillRect(Rect{r.right - 1, r.top, r.right, r.bottom}, argb);
+    return;
+  }
   impl_->painter.setPen(ToColor(argb));
   impl_->painter.setBrush(Qt::NoBrush);
   impl_->painter.drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
@@ -73,6 +81,11 @@ void PagePainter::FrameRect(const Rect& r, std::uint32_t argb) {
 
 void PagePainter::Line(Point a, Point b, std::uint32_t argb) {
   if (!IsActive()) return;
+  if ((argb >> 24) == 0xFFu && (a.x == b.x || a.y == b.y)) {
+    // A straight opaque line is a one-pixel fill; the engine splits long ones over its threads.
+    FillRect(Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1}, argb);
+    return;
+  }
   impl_->painter.setPen(ToColor(argb));
   impl_->painter.drawLine(a.x, a.y, b.x, b.y);
 }
