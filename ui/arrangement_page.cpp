@@ -161,19 +161,6 @@ int ArrangementPage::FitLanes() {
 // ---------------------------------------------------------------------------------------------------------
 // Layout
 
-Point ArrangementPage::ToLayout(int x, int y) const {
-  if (client_width_ <= 0 || client_height_ <= 0) return Point{x, y};
-  return Point{static_cast<int>(static_cast<std::int64_t>(x) * layout_.width / client_width_),
-               static_cast<int>(static_cast<std::int64_t>(y) * layout_.height / client_height_)};
-}
-
-Rect ArrangementPage::ToClient(const Rect& r) const {
-  if (layout_.width <= 0 || layout_.height <= 0) return r;
-  auto sx = [this](int x) { return static_cast<int>(static_cast<std::int64_t>(x) * client_width_ / layout_.width); };
-  auto sy = [this](int y) { return static_cast<int>(static_cast<std::int64_t>(y) * client_height_ / layout_.height); };
-  return Rect{sx(r.left), sy(r.top), sx(r.right), sy(r.bottom)};
-}
-
 int ArrangementPage::XOfTime(std::int32_t t) const {
   const Rect& a = layout_.arrangement;
   const std::int64_t dt = static_cast<std::int64_t>(t) - ViewStart();
@@ -188,11 +175,10 @@ std::int32_t ArrangementPage::TimeOfX(int x) const {
 }
 
 void ArrangementPage::LayOut(int client_width, int client_height) {
-  client_width_ = std::max(client_width, 1);
-  client_height_ = std::max(client_height, 1);
+  scale_.Set(client_width, client_height);
   PageLayout& l = layout_;
-  l.width = std::min(client_width_, kLayoutMaxWidth);
-  l.height = std::min(client_height_, kLayoutMaxHeight);
+  l.width = scale_.layout_width;
+  l.height = scale_.layout_height;
   const int w = l.width;
   const int bottom = l.height - kStatusReserve;
 

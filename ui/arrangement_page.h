@@ -12,15 +12,13 @@
 #include "platform/geometry.h"
 #include "platform/host_window.h"
 #include "platform/messages.h"
+#include "ui/page_scale.h"
 
 namespace corvex {
 
 class Clip;
 class PageFrame;
 
-/// The widest and highest page the arrangement is laid out for; larger windows show it scaled.
-inline constexpr int kLayoutMaxWidth = 1024;
-inline constexpr int kLayoutMaxHeight = 768;
 /// The limits of the visible time span (ms) and of the lane height (layout pixels).
 inline constexpr std::int32_t kMinViewSpan = 30;
 inline constexpr int kMinLaneHeight = 10;
@@ -147,12 +145,13 @@ class ArrangementPage {
   /// Sets the layout size from the client size and places every area.
   void LayOut(int client_width, int client_height);
   const PageLayout& Layout() const { return layout_; }
+  const PageScale& Scale() const { return scale_; }
   /// A client position in layout pixels.
-  Point ToLayout(int x, int y) const;
+  Point ToLayout(int x, int y) const { return scale_.ToLayout(x, y); }
   /// A layout rectangle in client pixels.
-  Rect ToClient(const Rect& r) const;
-  int ClientWidth() const { return client_width_; }
-  int ClientHeight() const { return client_height_; }
+  Rect ToClient(const Rect& r) const { return scale_.ToClient(r); }
+  int ClientWidth() const { return scale_.client_width; }
+  int ClientHeight() const { return scale_.client_height; }
 
   /// The area under a layout position, tested in the page's fixed order.
   PageHit HitTest(Point p) const;
@@ -189,8 +188,7 @@ class ArrangementPage {
 
   Clip& container_;
   PageLayout layout_;
-  int client_width_ = 0;
-  int client_height_ = 0;
+  PageScale scale_;
   int lane_height_ = kDefaultLaneHeight;
   int first_lane_ = 0;
   int keyboard_direction_ = 0;

@@ -11,23 +11,17 @@
 #include "platform/page_painter.h"
 #include "platform/picture_file.h"
 #include "ui/arrangement_page.h"
+#include "ui/page_scale.h"
 #include "ui/project_commands.h"
 
 namespace corvex {
 
 namespace {
 
-constexpr std::uint32_t kTextColour = 0xFFE6E9EFu;
-constexpr std::uint32_t kDimText = 0xFF9AA3B2u;
-constexpr std::uint32_t kFieldColour = 0xFF262C37u;
-constexpr std::uint32_t kEdgeColour = 0xFF4A5366u;
-constexpr std::uint32_t kTimeCursor = 0xFFFF5A4Au;
 constexpr std::uint32_t kLocatorColour = 0xFF58C4F0u;
 constexpr std::uint32_t kMutedShade = 0xFF5A5F68u;
 constexpr std::uint32_t kLinkColour = 0xFF7FB2FFu;
 constexpr std::uint32_t kEnvelopeColour = 0xFFF0D060u;
-constexpr int kSmallText = 10;
-constexpr int kText = 11;
 /// Ruler ticks stand at least this far apart (layout pixels).
 constexpr int kMinTickSpacing = 70;
 constexpr int kRulerLabelHeight = 13;
@@ -71,47 +65,19 @@ std::string ShownAddress(std::string_view address) {
   return std::string(address);
 }
 
-/// Draws in layout pixels through the page's mapping to client pixels.
-class LayoutPainter {
- public:
-  LayoutPainter(PagePainter& p, const ArrangementPage& page) : p_(p), page_(page) {}
-  void Fill(const Rect& r, std::uint32_t c) {
-    if (!r.IsEmpty()) p_.FillRect(page_.ToClient(r), c);
-  }
-  void Frame(const Rect& r, std::uint32_t c) {
-    if (!r.IsEmpty()) p_.FrameRect(page_.ToClient(r), c);
-  }
-  void VLine(int x, int top, int bottom, std::uint32_t c) {
-    const Rect r = page_.ToClient(Rect{x, top, x + 1, bottom});
-    p_.Line(Point{r.left, r.top}, Point{r.left, r.bottom - 1}, c);
-  }
-  void Line(Point a, Point b, std::uint32_t c) {
-    const Rect r = page_.ToClient(Rect{a.x, a.y, b.x, b.y});
-    p_.Line(Point{r.left, r.top}, Point{r.right, r.bottom}, c);
-  }
-  void Text(const Rect& r, std::string_view s, std::uint32_t c, TextAlign align = TextAlign::kLeft, int size = kText) {
-    if (!r.IsEmpty()) p_.DrawText(page_.ToClient(r), s, c, align, size);
-  }
-  void Clip(const Rect& r) { p_.SetClip(page_.ToClient(r)); }
-  void NoClip() { p_.ClearClip(); }
-  PagePainter& Raw() { return p_; }
-
- private:
-  PagePainter& p_;
-  const ArrangementPage& page_;
-};
-
 void DrawField(LayoutPainter& lp, const Rect& r, StringId label, const std::string& value) {
-  lp.Fill(r, kFieldColour);
-  lp.Frame(r, kEdgeColour);
-  lp.Text(Rect{r.left + 4, r.top + 1, r.right - 2, r.top + 14}, Text(label), kDimText, TextAlign::kLeft, kSmallText);
-  lp.Text(Rect{r.left + 4, r.top + 14, r.right - 2, r.bottom - 1}, value, kTextColour, TextAlign::kLeft, 13);
+  lp.Fill(r, palette::kField);
+  lp.Frame(r, palette::kEdge);
+  lp.Text(Rect{r.left + 4, r.top + 1, r.right - 2, r.top + 14}, Text(label), palette::kDimText, TextAlign::kLeft,
+          palette::kSmallTextSize);
+  lp.Text(Rect{r.left + 4, r.top + 14, r.right - 2, r.bottom - 1}, value, palette::kText, TextAlign::kLeft, 13);
 }
 
 void DrawButton(LayoutPainter& lp, const Rect& r, const std::string& label, std::uint32_t face) {
   lp.Fill(r, face);
-  lp.Frame(r, kEdgeColour);
-  lp.Text(Rect{r.left + 4, r.top, r.right - 4, r.bottom}, label, kTextColour, TextAlign::kCenter, kSmallText);
+  lp.Frame(r, palette::kEdge);
+  lp.Text(Rect{r.left + 4, r.top, r.right - 4, r.bottom}, label, palette::kText, TextAlign::kCenter,
+          palette::kSmallTextSize);
 }
 
 /// The kind's icon: a small drawing at the left of a strip.
@@ -155,10 +121,11 @@ void DrawRuler(LayoutPainter& lp, const ArrangementPage& page, const Rect& ruler
   const std::int64_t first = (start >= 0 ? (start + step - 1) / step : -(-start / step)) * step;
   for (std::int64_t t = first; t <= static_cast<std::int64_t>(start) + span; t += step) {
     const int x = page.XOfTime(static_cast<std::int32_t>(t));
-    lp.VLine(x, ruler.top, ruler.top + 5, kDimText);
+    lp.VLine(x, ruler.top, ruler.top + 5, palette::kDimText);
     const Rect label{x + 3, ruler.top + 1, x + kMinTickSpacing, ruler.top + 1 + kRulerLabelHeight};
     if (label.right <= ruler.right) {
-      lp.Text(label, FormatTime(static_cast<std::int32_t>(t)), kDimText, TextAlign::kLeft, kSmallText);
+      lp.Text(label, FormatTime(static_cast<std::int32_t>(t)), palette::kDimText, TextAlign::kLeft,
+              palette::kSmallTextSize);
     }
   }
 }
@@ -192,7 +159,8 @@ void DrawStrip(LayoutPainter& lp, const ArrangementPage& page, const StripAreas&
     const bool off[] = {false, clip.Record().audio_mute != 0, clip.Record().video_mute != 0};
     for (int i = 0; i < 3; ++i) {
       lp.Fill(buttons[i], off[i] ? 0xFF202020u : Shade(face, -30));
-      lp.Text(buttons[i], labels[i], off[i] ? 0xFF808080u : kTextColour, TextAlign::kCenter, kSmallText);
+      lp.Text(buttons[i], labels[i], off[i] ? 0xFF808080u : palette::kText, TextAlign::kCenter,
+              palette::kSmallTextSize);
     }
     x = s.video_mute.right + 2;
   }
@@ -214,8 +182,8 @@ void DrawStrip(LayoutPainter& lp, const ArrangementPage& page, const StripAreas&
     x += icon + 4;
   }
   if (s.body.right - x > 12) {
-    lp.Text(Rect{x, s.body.top, s.end_handle.left - 2, s.body.bottom}, clip.Name(), kTextColour, TextAlign::kLeft,
-            h >= 14 ? kText : std::max(7, h - 3));
+    lp.Text(Rect{x, s.body.top, s.end_handle.left - 2, s.body.bottom}, clip.Name(), palette::kText, TextAlign::kLeft,
+            h >= 14 ? palette::kTextSize : std::max(7, h - 3));
   }
   lp.NoClip();
 }
@@ -225,10 +193,11 @@ void DrawStrip(LayoutPainter& lp, const ArrangementPage& page, const StripAreas&
 void DrawEnvelope(LayoutPainter& lp, const ArrangementPage& page) {
   const Rect& e = page.Layout().envelope;
   if (e.IsEmpty()) return;
-  lp.Fill(e, kFieldColour);
+  lp.Fill(e, palette::kField);
   const Variable& envelope = page.Container().Envelope();
   if (envelope.KeyCount() == 0) {
-    lp.Text(Rect{e.left + 6, e.top, e.right, e.bottom}, Text(kTextEnvelope), kDimText, TextAlign::kLeft, kSmallText);
+    lp.Text(Rect{e.left + 6, e.top, e.right, e.bottom}, Text(kTextEnvelope), palette::kDimText, TextAlign::kLeft,
+            palette::kSmallTextSize);
     return;
   }
   const int height = e.Height() - 4;
@@ -283,14 +252,14 @@ std::string FormatTime(std::int32_t ms) {
 }
 
 void PaintArrangement(PagePainter& painter, const ArrangementPage& page) {
-  LayoutPainter lp(painter, page);
+  LayoutPainter lp(painter, page.Scale());
   const PageLayout& l = page.Layout();
   const Clip& container = page.Container();
   const Clip* current = container.CurrentClip();
   const bool root = container.IsRoot();
 
   lp.Fill(l.composite, 0xFF000000u);
-  lp.Frame(l.composite, kEdgeColour);
+  lp.Frame(l.composite, palette::kEdge);
   DrawField(lp, l.time_field, root ? kTextGlobalTime : kTextClipTime, FormatTime(container.CurrentTime()));
   DrawField(lp, l.start_field, kTextStartTime, current ? FormatTime(current->GetStart()) : "");
   DrawField(lp, l.size_field, kTextSizeField, current ? FormatTime(current->GetLength()) : "");
@@ -327,7 +296,7 @@ void PaintArrangement(PagePainter& painter, const ArrangementPage& page) {
   }
   lp.NoClip();
   if (container.SubClipCount() == 0 && root) {
-    lp.Text(a, Text(kTextWhereToRightClick), kDimText, TextAlign::kCenter, 14);
+    lp.Text(a, Text(kTextWhereToRightClick), palette::kDimText, TextAlign::kCenter, 14);
   }
 
   DrawEnvelope(lp, page);
@@ -346,7 +315,7 @@ void PaintArrangement(PagePainter& painter, const ArrangementPage& page) {
   }
 
   // The slider shows the visible part of the whole length; the scroller the lane height.
-  lp.Fill(l.slider, kFieldColour);
+  lp.Fill(l.slider, palette::kField);
   const std::int32_t length = std::max(container.GetLength(), 1);
   const int thumb_left =
       l.slider.left +
@@ -354,16 +323,16 @@ void PaintArrangement(PagePainter& painter, const ArrangementPage& page) {
   const int thumb_width =
       std::max(6, static_cast<int>(static_cast<std::int64_t>(page.ViewSpan()) * l.slider.Width() / length));
   lp.Fill(Rect{thumb_left, l.slider.top + 2, std::min(thumb_left + thumb_width, l.slider.right), l.slider.bottom - 2},
-          kEdgeColour);
-  lp.Fill(l.scroller, kFieldColour);
+          palette::kEdge);
+  lp.Fill(l.scroller, palette::kField);
   const int filled = l.scroller.Height() * (lane_height - kMinLaneHeight) / (kMaxLaneHeight - kMinLaneHeight);
   lp.Fill(Rect{l.scroller.left + 2, l.scroller.bottom - std::max(filled, 4), l.scroller.right - 2, l.scroller.bottom},
-          kEdgeColour);
+          palette::kEdge);
 
   // The current time across the rulers and lanes.
   const std::int32_t now = container.CurrentTime();
   if (now >= page.ViewStart() && now <= TimeSum(page.ViewStart(), page.ViewSpan())) {
-    lp.VLine(page.XOfTime(now), l.top_ruler.top, l.bottom_ruler.bottom, kTimeCursor);
+    lp.VLine(page.XOfTime(now), l.top_ruler.top, l.bottom_ruler.bottom, palette::kTimeCursor);
   }
 }
 

@@ -83,25 +83,11 @@ std::int32_t ClipDetailPage::StripEnd() const {
 // ---------------------------------------------------------------------------------------------------------
 // Layout
 
-Point ClipDetailPage::ToLayout(int x, int y) const {
-  if (client_width_ <= 0 || client_height_ <= 0) return Point{x, y};
-  return Point{static_cast<int>(static_cast<std::int64_t>(x) * layout_.width / client_width_),
-               static_cast<int>(static_cast<std::int64_t>(y) * layout_.height / client_height_)};
-}
-
-Rect ClipDetailPage::ToClient(const Rect& r) const {
-  if (layout_.width <= 0 || layout_.height <= 0) return r;
-  auto sx = [this](int x) { return static_cast<int>(static_cast<std::int64_t>(x) * client_width_ / layout_.width); };
-  auto sy = [this](int y) { return static_cast<int>(static_cast<std::int64_t>(y) * client_height_ / layout_.height); };
-  return Rect{sx(r.left), sy(r.top), sx(r.right), sy(r.bottom)};
-}
-
 void ClipDetailPage::LayOut(int client_width, int client_height) {
-  client_width_ = std::max(client_width, 1);
-  client_height_ = std::max(client_height, 1);
+  scale_.Set(client_width, client_height);
   DetailLayout& l = layout_;
-  l.width = std::min(client_width_, kLayoutMaxWidth);
-  l.height = std::min(client_height_, kLayoutMaxHeight);
+  l.width = scale_.layout_width;
+  l.height = scale_.layout_height;
   const int w = l.width;
   const int bottom = l.height - kStatusReserve;
 
@@ -296,9 +282,8 @@ DetailHit ClipDetailPage::HitTest(Point p) const {
     const Rect control = e->ControlRect();
     if (!control.IsEmpty()) {
       // The control's rectangle is the effect's, in client pixels.
-      const Point c{static_cast<int>(static_cast<std::int64_t>(p.x) * client_width_ / std::max(layout_.width, 1)),
-                    static_cast<int>(static_cast<std::int64_t>(p.y) * client_height_ / std::max(layout_.height, 1))};
-      if (control.Contains(c.x, c.y)) return DetailHit{DetailArea::kEffectControl, -1};
+      const Rect c = ToClient(Rect{p.x, p.y, p.x + 1, p.y + 1});
+      if (control.Contains(c.left, c.top)) return DetailHit{DetailArea::kEffectControl, -1};
     }
   }
   for (std::size_t i = 0; i < l.rows.size(); ++i) {
@@ -381,7 +366,7 @@ int ClipDetailPage::Input(HostWindow* window, std::uint32_t message, int x, int 
   }
   // A command of the last event may have added or removed effects without a redraw in between; the rows
   // are placed again so that none of them stands for an effect that is gone.
-  if (captured_ == DetailArea::kNone && layout_.width > 0) LayOut(client_width_, client_height_);
+  if (captured_ == DetailArea::kNone && layout_.width > 0) LayOut(scale_.client_width, scale_.client_height);
   const Point p = ToLayout(x, y);
   if (message == WM_KEYUP) {
     if (keys != VK_F1) return 0;

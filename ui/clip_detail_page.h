@@ -14,6 +14,7 @@
 #include "platform/geometry.h"
 #include "platform/host_window.h"
 #include "platform/messages.h"
+#include "ui/page_scale.h"
 
 namespace corvex {
 
@@ -111,10 +112,11 @@ class ClipDetailPage {
   /// Sets the layout size from the client size, places every area and hands the editors their areas.
   void LayOut(int client_width, int client_height);
   const DetailLayout& Layout() const { return layout_; }
-  Point ToLayout(int x, int y) const;
-  Rect ToClient(const Rect& r) const;
-  int ClientWidth() const { return client_width_; }
-  int ClientHeight() const { return client_height_; }
+  const PageScale& Scale() const { return scale_; }
+  Point ToLayout(int x, int y) const { return scale_.ToLayout(x, y); }
+  Rect ToClient(const Rect& r) const { return scale_.ToClient(r); }
+  int ClientWidth() const { return scale_.client_width; }
+  int ClientHeight() const { return scale_.client_height; }
 
   /// The area under a layout position.
   DetailHit HitTest(Point p) const;
@@ -147,8 +149,7 @@ class ClipDetailPage {
 
   Clip& clip_;
   DetailLayout layout_;
-  int client_width_ = 0;
-  int client_height_ = 0;
+  PageScale scale_;
   DetailArea captured_ = DetailArea::kNone;
   int captured_index_ = -1;
   // The slider being dragged: its owner and variable (the rows are placed again while it moves).

@@ -12,56 +12,25 @@
 #include "platform/picture_file.h"
 #include "ui/arrangement_painter.h"
 #include "ui/clip_detail_page.h"
+#include "ui/page_scale.h"
 
 namespace corvex {
 
 namespace {
 
-constexpr std::uint32_t kTextColour = 0xFFE6E9EFu;
-constexpr std::uint32_t kDimText = 0xFF9AA3B2u;
 constexpr std::uint32_t kPanelColour = 0xFF1A1E26u;
-constexpr std::uint32_t kFieldColour = 0xFF262C37u;
-constexpr std::uint32_t kEdgeColour = 0xFF4A5366u;
 constexpr std::uint32_t kAccent = 0xFF3D8BFDu;
-constexpr std::uint32_t kTimeCursor = 0xFFFF5A4Au;
 constexpr std::uint32_t kKeyMark = 0xFFF2C14Eu;
 constexpr std::uint32_t kSourceFrame = 0xFFF2C14Eu;
 constexpr std::uint32_t kDestinationFrame = 0xFF4FC3F7u;
 constexpr std::uint32_t kDimOutside = 0x99000000u;
-constexpr int kSmallText = 10;
-constexpr int kText = 11;
-
-/// Draws in layout pixels through the page's mapping to client pixels.
-class LayoutPainter {
- public:
-  LayoutPainter(PagePainter& p, const ClipDetailPage& page) : p_(p), page_(page) {}
-  void Fill(const Rect& r, std::uint32_t c) {
-    if (!r.IsEmpty()) p_.FillRect(page_.ToClient(r), c);
-  }
-  void Frame(const Rect& r, std::uint32_t c) {
-    if (!r.IsEmpty()) p_.FrameRect(page_.ToClient(r), c);
-  }
-  void Text(const Rect& r, std::string_view s, std::uint32_t c, TextAlign align = TextAlign::kLeft, int size = kText) {
-    if (!r.IsEmpty()) p_.DrawText(page_.ToClient(r), s, c, align, size);
-  }
-  void Clip(const Rect& r) { p_.SetClip(page_.ToClient(r)); }
-  void NoClip() { p_.ClearClip(); }
-  void Picture(Surface& picture, const Rect& r) {
-    const Rect c = page_.ToClient(r);
-    if (!c.IsEmpty()) DrawPicture(p_.Page(), picture, c.left, c.top, c.Width(), c.Height());
-  }
-  PagePainter& Raw() { return p_; }
-
- private:
-  PagePainter& p_;
-  const ClipDetailPage& page_;
-};
 
 void DrawButton(LayoutPainter& lp, const Rect& r, std::string_view label, std::uint32_t face,
-                std::uint32_t edge = kEdgeColour) {
+                std::uint32_t edge = palette::kEdge) {
   lp.Fill(r, face);
   lp.Frame(r, edge);
-  lp.Text(Rect{r.left + 4, r.top, r.right - 4, r.bottom}, label, kTextColour, TextAlign::kCenter, kSmallText);
+  lp.Text(Rect{r.left + 4, r.top, r.right - 4, r.bottom}, label, palette::kText, TextAlign::kCenter,
+          palette::kSmallTextSize);
 }
 
 void DrawHeader(LayoutPainter& lp, const ClipDetailPage& page) {
@@ -73,14 +42,14 @@ void DrawHeader(LayoutPainter& lp, const ClipDetailPage& page) {
   // The clip's kind as a chip of its time line colour, then its name.
   const Rect chip{l.title.left, l.title.top + 7, l.title.left + 12, l.title.top + 19};
   lp.Fill(chip, StripColour(KindOf(clip)));
-  lp.Text(Rect{chip.right + 8, l.title.top, l.title.right, l.title.bottom}, clip.Name(), kTextColour, TextAlign::kLeft,
-          15);
-  lp.Fill(l.time_field, kFieldColour);
-  lp.Frame(l.time_field, kEdgeColour);
+  lp.Text(Rect{chip.right + 8, l.title.top, l.title.right, l.title.bottom}, clip.Name(), palette::kText,
+          TextAlign::kLeft, 15);
+  lp.Fill(l.time_field, palette::kField);
+  lp.Frame(l.time_field, palette::kEdge);
   lp.Text(Rect{l.time_field.left + 4, l.time_field.top, l.time_field.right - 4, l.time_field.bottom},
-          FormatTime(clip.CurrentTime()), kTextColour, TextAlign::kCenter, 13);
-  DrawButton(lp, l.previous_key, "\u25C0\u25C6", kFieldColour);
-  DrawButton(lp, l.next_key, "\u25C6\u25B6", kFieldColour);
+          FormatTime(clip.CurrentTime()), palette::kText, TextAlign::kCenter, 13);
+  DrawButton(lp, l.previous_key, "\u25C0\u25C6", palette::kField);
+  DrawButton(lp, l.next_key, "\u25C6\u25B6", palette::kField);
 }
 
 void DrawHandles(LayoutPainter& lp, const RectangleEditor& editor) {
@@ -95,18 +64,18 @@ void DrawEditor(LayoutPainter& lp, const ClipDetailPage& page, int i) {
   const RectangleEditor& editor = page.Editor(i);
   Clip& clip = page.Shown();
   lp.Fill(e.panel, kPanelColour);
-  lp.Frame(e.panel, kEdgeColour);
-  lp.Text(Rect{e.panel.left + 6, e.panel.top, e.panel.right - 6, e.panel.top + 16}, Text(e.caption), kDimText,
-          TextAlign::kLeft, kSmallText);
+  lp.Frame(e.panel, palette::kEdge);
+  lp.Text(Rect{e.panel.left + 6, e.panel.top, e.panel.right - 6, e.panel.top + 16}, Text(e.caption), palette::kDimText,
+          TextAlign::kLeft, palette::kSmallTextSize);
   const bool source = i == 0;
   Surface* picture = source ? clip.Picture() : clip.RootClip()->FrameBuffer(kFrameOutput);
   // While the worker makes or plays, it holds the pictures; the page then does without them.
   const bool idle = clip.RootClip()->BusyBits().load() == 0;
   lp.Fill(e.reference, 0xFF000000u);
   if (picture && idle && !(source && clip.IsContainer())) lp.Picture(*picture, e.reference);
-  lp.Frame(e.reference, kEdgeColour);
+  lp.Frame(e.reference, palette::kEdge);
   if (!editor.IsBound()) {
-    lp.Text(e.reference, "\u2014", kDimText, TextAlign::kCenter, 14);
+    lp.Text(e.reference, "\u2014", palette::kDimText, TextAlign::kCenter, 14);
     return;
   }
   const Rect r = editor.PixelRect();
@@ -134,19 +103,19 @@ void DrawChains(LayoutPainter& lp, const ClipDetailPage& page) {
   const DetailLayout& l = page.Layout();
   const Clip& clip = page.Shown();
   lp.Text(Rect{l.audio_row.left, l.audio_row.top, l.audio_row.left + 44, l.audio_row.bottom}, Text(kTextAudio),
-          kDimText, TextAlign::kLeft, kSmallText);
+          palette::kDimText, TextAlign::kLeft, palette::kSmallTextSize);
   lp.Text(Rect{l.video_row.left, l.video_row.top, l.video_row.left + 44, l.video_row.bottom}, Text(kTextVideo),
-          kDimText, TextAlign::kLeft, kSmallText);
+          palette::kDimText, TextAlign::kLeft, palette::kSmallTextSize);
   for (const ChainButton& b : l.chain_buttons) {
     if (b.index < 0) {
-      DrawButton(lp, b.rect, "+", kFieldColour);
+      DrawButton(lp, b.rect, "+", palette::kField);
       continue;
     }
     const TimedObject* effect = clip.Effects(b.video).At(b.index);
     if (!effect) continue;
     const bool current = clip.EffectPanel() == (b.video ? 2 : 1) && clip.Effects(b.video).Current() == effect;
     DrawButton(lp, b.rect, Text(effect->Type()), current ? kAccent : (b.video ? 0xFF2F3F5Au : 0xFF2F4A3Au),
-               current ? 0xFFBFD9FFu : kEdgeColour);
+               current ? 0xFFBFD9FFu : palette::kEdge);
   }
 }
 
@@ -159,17 +128,17 @@ void DrawRow(LayoutPainter& lp, const ClipDetailPage& page, const VariableRow& r
   lp.Fill(r.row, keyed ? kKeyedRowColour : kRowColour);
   if (current) lp.Fill(Rect{r.row.left, r.row.top, r.row.left + 2, r.row.bottom}, kAccent);
   const std::uint32_t ink = VariableColour(v->Colour1());
-  const int text = std::clamp(r.row.Height() - 6, 8, kText);
-  lp.Text(r.label, v->DisplayName(), keyed ? 0xFFFFE2A0u : kTextColour, TextAlign::kLeft, text);
+  const int text = std::clamp(r.row.Height() - 6, 8, palette::kTextSize);
+  lp.Text(r.label, v->DisplayName(), keyed ? 0xFFFFE2A0u : palette::kText, TextAlign::kLeft, text);
   const double value = v->ValueAt(now);
   if (r.is_switch) {
-    lp.Fill(r.control, kFieldColour);
-    lp.Frame(r.control, kEdgeColour);
+    lp.Fill(r.control, palette::kField);
+    lp.Frame(r.control, palette::kEdge);
     if (value >= 0.5) {
       lp.Fill(Rect{r.control.left + 2, r.control.top + 2, r.control.right - 2, r.control.bottom - 2}, ink);
     }
   } else {
-    lp.Fill(r.control, kFieldColour);
+    lp.Fill(r.control, palette::kField);
     const double span = v->Maximum() - v->Minimum();
     auto x_of = [&r, &v, span](double x) {
       const double f = span > 0 ? std::clamp((x - v->Minimum()) / span, 0.0, 1.0) : 0.0;
@@ -179,7 +148,7 @@ void DrawRow(LayoutPainter& lp, const ClipDetailPage& page, const VariableRow& r
     const int from = x_of(v->Minimum() < 0 && v->Maximum() > 0 ? 0.0 : v->Minimum());
     const int to = x_of(value);
     lp.Fill(Rect{std::min(from, to), r.control.top + 1, std::max(from, to), r.control.bottom - 1}, ink);
-    lp.Frame(r.control, kEdgeColour);
+    lp.Frame(r.control, palette::kEdge);
     lp.Fill(Rect{to - 1, r.control.top - 1, to + 2, r.control.bottom + 1}, 0xFFFFFFFFu);
   }
   lp.Text(r.value, FormatVariableValue(value), ink, TextAlign::kRight, text);
@@ -195,7 +164,7 @@ void DrawRow(LayoutPainter& lp, const ClipDetailPage& page, const VariableRow& r
   }
   if (now >= page.StripStart() && now <= page.StripEnd()) {
     const int x = page.XOfKeyTime(r.keys, now);
-    lp.Fill(Rect{x, r.keys.top, x + 1, r.keys.bottom}, kTimeCursor);
+    lp.Fill(Rect{x, r.keys.top, x + 1, r.keys.bottom}, palette::kTimeCursor);
   }
   lp.Frame(r.keys, 0xFF303746u);
 }
@@ -215,17 +184,17 @@ std::uint32_t VariableColour(std::int32_t colour1) {
 }
 
 void PaintClipDetail(PagePainter& painter, const ClipDetailPage& page) {
-  LayoutPainter lp(painter, page);
+  LayoutPainter lp(painter, page.Scale());
   const DetailLayout& l = page.Layout();
   DrawHeader(lp, page);
   for (int i = 1; i >= 0; --i) DrawEditor(lp, page, i);
   DrawChains(lp, page);
 
   lp.Fill(l.variables, kPanelColour);
-  lp.Frame(l.variables, kEdgeColour);
+  lp.Frame(l.variables, palette::kEdge);
   for (const RowCaption& c : l.captions) {
-    lp.Text(Rect{c.rect.left + 6, c.rect.top, c.rect.right - 4, c.rect.bottom}, Text(c.text), kDimText,
-            TextAlign::kLeft, kSmallText);
+    lp.Text(Rect{c.rect.left + 6, c.rect.top, c.rect.right - 4, c.rect.bottom}, Text(c.text), palette::kDimText,
+            TextAlign::kLeft, palette::kSmallTextSize);
     lp.Fill(Rect{c.rect.left + 4, c.rect.bottom - 1, c.rect.right - 4, c.rect.bottom}, 0xFF303746u);
   }
   for (const VariableRow& r : l.rows) DrawRow(lp, page, r);
