@@ -41,6 +41,8 @@ constexpr QualifierSpec kMakeQualifiers[] = {
     {"--start", "MS", false, "with --make: where the make begins instead of the project's make start"},
     {"--end", "MS", false, "with --make: where it ends instead of the project's make end"},
     {"--frames", "FIRST:END", false, "with --make: only frames FIRST to END-1 of the make, as the whole make has them"},
+    {"--video-only", nullptr, false, "with --make: make the pictures alone, without the sound"},
+    {"--count", nullptr, false, "with --make: print how many frames the make has, and make nothing"},
 };
 
 constexpr QualifierSpec kEditQualifiers[] = {

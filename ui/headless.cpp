@@ -21,6 +21,7 @@
 #include "app/message_box.h"
 #include "export/make.h"
 #include "export/make_job.h"
+#include "export/make_timing.h"
 #include "export/plugin_host.h"
 #include "model/clip.h"
 #include "model/project_file.h"
@@ -271,6 +272,19 @@ int RunMakeCommand(const CommandLine& cl) {
   RegisterMakeJob();
   auto root = LoadForCommand(project);
   if (!root) return 1;
+  const bool audio_only = cl.values.count("--audio-only") != 0;
+  const bool video_only = cl.values.count("--video-only") != 0;
+  if (audio_only && video_only) {
+    std::cerr << "corvex: --audio-only and --video-only leave nothing to make\n";
+    return 2;
+  }
+  if (cl.values.count("--count")) {
+    // What a farm needs to cut the make into pieces of whole frames.
+    const MakeTiming timing = MakeTimingOf(start.value_or(root->Record().make_start),
+                                           end.value_or(root->Record().make_end), root->FrameRate());
+    std::cout << timing.frames << "\n";
+    return 0;
+  }
   const std::string name = cl.Value("--writer");
   OutputWriter* writer = nullptr;
   PluginHost& plugins = AppPlugins();
@@ -284,7 +298,6 @@ int RunMakeCommand(const CommandLine& cl) {
   }
   // Without a window the writer keeps the options it has.
   writer->ShowOptions(nullptr);
-  const bool audio_only = cl.values.count("--audio-only") != 0;
   auto job = std::make_shared<MakeJob>();
   job->writer = writer;
   MakeRequest& request = job->request;
@@ -304,7 +317,7 @@ int RunMakeCommand(const CommandLine& cl) {
     return 1;
   }
   request.video = !audio_only;
-  request.audio = audio_only || (root->Audible() && root->Record().make_audio != 0);
+  request.audio = !video_only && (audio_only || (root->Audible() && root->Record().make_audio != 0));
   if (frames) {
     request.first_frame = frames->first;
     request.end_frame = frames->end;

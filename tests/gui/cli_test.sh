@@ -121,6 +121,10 @@ if command -v ffmpeg >/dev/null; then
   duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/part.wav")
   # Frames 5 … 9 run from 333 ms to 666 ms: samples 14,685 … 29,369 of the 44,100 Hz grid.
   check "--make --frames 5:10 of 15 fps: 14,685 samples" '[ $rc -eq 0 ] && [ "$duration" = "0.332993" ]'
+  count=$("$corvex" --make "$work/edited.tap" --writer "WAV PCM" --output "$work/y.wav" --start 0 --end 1000 --count 2>/dev/null); rc=$?
+  check "--make --count: the make's frames (15 for a second at 15 fps), nothing made" '[ $rc -eq 0 ] && [ "$count" = "15" ] && [ ! -e "$work/y.wav" ]'
+  "$corvex" --make "$work/edited.tap" --writer "WAV PCM" --output "$work/y.wav" --audio-only --video-only 2>/dev/null; rc=$?
+  check "--make --audio-only --video-only: exit 2" '[ $rc -eq 2 ] && [ ! -e "$work/y.wav" ]'
   mv "$work/tone.wav" "$work/moved.wav"
   err=$("$corvex" --info "$work/edited.tap" 2>&1 >/dev/null); rc=$?
   check "--info with a moved media file: one line for each of its two clips, exit 0" '[ $rc -eq 0 ] && [ "$(printf "%s\n" "$err" | wc -l)" -eq 2 ] && [ "$(printf "%s\n" "$err" | head -n 1)" = "corvex: $work/edited.tap: clip \"tone.wav\" goes without its media, $work/tone.wav cannot be opened" ]'

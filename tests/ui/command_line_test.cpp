@@ -112,7 +112,7 @@ TEST(CommandLine, UsageLinesShowRequiredQualifiersPlainAndOptionalOnesInBrackets
       {"--edit", "corvex --edit PROJECT.tap --do STEP [--output OUT.tap]"},
       {"--make",
        "corvex --make PROJECT.tap --writer NAME --output FILE [--audio-only] [--start MS] [--end MS] [--frames "
-       "FIRST:END]"},
+       "FIRST:END] [--video-only] [--count]"},
   };
   // Every command has its row here, so a new command or qualifier gets its usage line checked.
   ASSERT_EQ(std::size(cases), Commands().size());
