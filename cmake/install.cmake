@@ -20,6 +20,8 @@ add_custom_command(OUTPUT ${install_files_written}
 add_custom_target(install_files ALL DEPENDS ${install_files_written})
 
 install(TARGETS corvex RUNTIME DESTINATION ${CORVEX_PROGRAM_DIR})
+# The farm that makes a project in pieces finds the program beside itself.
+install(PROGRAMS scripts/corvex-farm DESTINATION ${CORVEX_PROGRAM_DIR})
 install(FILES ${CORVEX_INSTALL_FILES}/installed DESTINATION ${CORVEX_PROGRAM_DIR})
 install(FILES app/skin/corvex.jpg app/skin/corvexpat.jpg app/skin/corvexhelp.jpg DESTINATION ${CORVEX_PROGRAM_DIR})
 foreach(lang 7 9)
@@ -37,6 +39,8 @@ install(CODE "
   file(MAKE_DIRECTORY \"\${bin}\")
   file(CREATE_LINK ${program_from_bin} \"\${bin}/corvex\" SYMBOLIC)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${bin}/corvex\")
+  file(CREATE_LINK ${program_from_bin}-farm \"\${bin}/corvex-farm\" SYMBOLIC)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${bin}/corvex-farm\")
 ")
 install(FILES ${CORVEX_INSTALL_FILES}/corvex.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CORVEX_INSTALL_FILES}/corvex.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

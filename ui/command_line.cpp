@@ -42,7 +42,7 @@ constexpr QualifierSpec kMakeQualifiers[] = {
     {"--end", "MS", false, "with --make: where it ends instead of the project's make end"},
     {"--frames", "FIRST:END", false, "with --make: only frames FIRST to END-1 of the make, as the whole make has them"},
     {"--video-only", nullptr, false, "with --make: make the pictures alone, without the sound"},
-    {"--count", nullptr, false, "with --make: print how many frames the make has, and make nothing"},
+    {"--count", nullptr, false, "with --make: print the make's frames, start, duration and rate, and make nothing"},
 };
 
 constexpr QualifierSpec kEditQualifiers[] = {

@@ -280,9 +280,13 @@ int RunMakeCommand(const CommandLine& cl) {
   }
   if (cl.values.count("--count")) {
     // What a farm needs to cut the make into pieces of whole frames.
-    const MakeTiming timing = MakeTimingOf(start.value_or(root->Record().make_start),
-                                           end.value_or(root->Record().make_end), root->FrameRate());
-    std::cout << timing.frames << "\n";
+    const std::int32_t from = start.value_or(root->Record().make_start);
+    const std::int32_t to = end.value_or(root->Record().make_end);
+    const MakeTiming timing = MakeTimingOf(from, to, root->FrameRate());
+    // Whether a picture make carries sound, as the make below decides it.
+    const bool sound = root->Audible() && root->Record().make_audio != 0;
+    std::cout << "frames=" << timing.frames << " start=" << timing.start << " duration=" << timing.duration
+              << " fps=" << root->FrameRate() << " sound=" << (sound ? 1 : 0) << "\n";
     return 0;
   }
   const std::string name = cl.Value("--writer");

@@ -122,7 +122,7 @@ if command -v ffmpeg >/dev/null; then
   # Frames 5 … 9 run from 333 ms to 666 ms: samples 14,685 … 29,369 of the 44,100 Hz grid.
   check "--make --frames 5:10 of 15 fps: 14,685 samples" '[ $rc -eq 0 ] && [ "$duration" = "0.332993" ]'
   count=$("$corvex" --make "$work/edited.tap" --writer "WAV PCM" --output "$work/y.wav" --start 0 --end 1000 --count 2>/dev/null); rc=$?
-  check "--make --count: the make's frames (15 for a second at 15 fps), nothing made" '[ $rc -eq 0 ] && [ "$count" = "15" ] && [ ! -e "$work/y.wav" ]'
+  check "--make --count: the make's frames (15 for a second at 15 fps), nothing made" '[ $rc -eq 0 ] && [ "$count" = "frames=15 start=0 duration=1000 fps=15 sound=1" ] && [ ! -e "$work/y.wav" ]'
   "$corvex" --make "$work/edited.tap" --writer "WAV PCM" --output "$work/y.wav" --audio-only --video-only 2>/dev/null; rc=$?
   check "--make --audio-only --video-only: exit 2" '[ $rc -eq 2 ] && [ ! -e "$work/y.wav" ]'
   mv "$work/tone.wav" "$work/moved.wav"

@@ -23,6 +23,7 @@ out=$("$corvex" --version); rc=$?
 check "the installed program runs --version" '[ $rc -eq 0 ] && [ "$out" = "$title" ]'
 program_dir=$(dirname "$(readlink -f "$corvex")")
 check "bin/corvex leads to lib/corvex/corvex" '[ "$program_dir" = "$(cd "$prefix/lib/corvex" && pwd -P)" ]'
+check "bin/corvex-farm leads to the farm beside it" '[ "$(readlink -f "$prefix/bin/corvex-farm")" = "$program_dir/corvex-farm" ] && [ -x "$program_dir/corvex-farm" ]'
 for lang in 7 9; do
   check "language folder $lang beside the program" 'cmp -s "$program_dir/$lang/default.skn" "$source_dir/app/lang/$lang/default.skn"'
 done
