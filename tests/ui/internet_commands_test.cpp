@@ -9,6 +9,7 @@
 #include "app/global_settings.h"
 #include "app/help_viewer.h"
 #include "app/ids.h"
+#include "app/version.h"
 #include "media/import.h"
 #include "model/clip.h"
 #include "model/project_file.h"
@@ -148,6 +149,14 @@ TEST_F(Internet, AnAcceptedUpgradeShowsTheProductPageAndEnds) {
   EXPECT_EQ(env.opened, (std::vector<std::string>{SurfPage()}));
   EXPECT_NE(env.ReadFile(SurfPage()).find(std::string("href=\"") + maker::kProductPage + "\""), std::string::npos);
   EXPECT_EQ(window.quit_code, 0);
+}
+
+TEST_F(Internet, TheVersionFileTheProgramWritesIsUpToDate) {
+  env.WriteFile(env.ProgramDir() + "pwlib.lib", "");
+  ASSERT_TRUE(WriteVersionFile(env.ProgramDir()));
+  const UpdateCheck check = ReadVersionOffer(env.ProgramDir() + "version.ini", kVersionBig, kVersionSmall);
+  EXPECT_EQ(check.outcome, UpdateCheck::Outcome::kUpToDate);
+  EXPECT_EQ(UpgradeQuestion(2, 30), "Upgrade to Version 2.30?");
 }
 
 TEST_F(Internet, TheSettingsFileNamesAnotherServer) {
