@@ -57,7 +57,9 @@ def main():
         check(listed.returncode == 0, f"--info: {listed.stderr}")
         names = re.findall(r'"([^"]*)"', listed.stdout)[1:]
         check(names == ["tone.wav", "still.png"], f"imported clips {names}")
-        check(f"{base}/tone.wav" in listed.stdout or "tone.wav" in listed.stdout, "the address is kept")
+        # --info opens the media again, downloading it from the addresses the clips keep.
+        check(re.search(r'"tone\.wav" .*media=sound', listed.stdout), f"the sound clip: {listed.stdout}")
+        check(re.search(r'"still\.png" .*media=picture', listed.stdout), f"the picture clip: {listed.stdout}")
 
         # A missing file is a failed step with the server's answer, and nothing is saved.
         before = os.path.getmtime(project)
@@ -87,6 +89,13 @@ def main():
         check(refused.returncode == 1 and refused.stderr.count("\n") == 1, f"no server: {refused}")
         malformed = run("--check-update", "extra.tap")
         check(malformed.returncode == 2, f"a word beside --check-update exits 2, not {malformed.returncode}")
+
+        # Without the server the clips go without their media and name the addresses they keep.
+        server.terminate()
+        server.wait()
+        offline = run("--info", project)
+        check(f"{base}/tone.wav cannot be opened" in offline.stderr, f"the address is kept: {offline.stderr}")
+        check(re.search(r'"still\.png" .*media=missing', offline.stdout), f"offline picture: {offline.stdout}")
     finally:
         server.terminate()
         server.wait()
