@@ -107,10 +107,13 @@ int ImportUrlCommand(ClipPage&, Clip& clip, StringId) {
   if (clip.Window()) clip.Window()->SetCursor(CursorShape::kArrow);
   return flags;
 }
-/// "Email Support" and "ICQ Support", on an arrangement's page in the window.
+/// "Email Support" and "ICQ Support", on an arrangement's page in the window. The messenger's answer is no
+/// result-flag word (its 1 would read as "capture the mouse"), and neither changes the page.
 int SupportCommand(ClipPage&, Clip& clip, StringId command) {
   if (!clip.Window()) return 0;
-  return command == kCmdEmailSupport ? EmailSupport() : MessengerSupport();
+  if (command == kCmdEmailSupport) return EmailSupport();
+  MessengerSupport();
+  return 0;
 }
 int ClipInfoCommand(ClipPage&, Clip& clip, StringId) {
   ShowClipInfo(clip);

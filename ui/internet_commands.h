@@ -36,7 +36,8 @@ std::string ShowMakerAddress(const std::string& address);
 
 /// "Email Support": the shortcut to the maker's support mail address. Result flags.
 int EmailSupport();
-/// "ICQ Support": the messenger's answer to the support message, 0 when there is no text to send.
+/// "ICQ Support": the messenger's answer to the support message (non-zero when sent), 0 when there is no
+/// text to send or no messenger.
 int MessengerSupport();
 
 /// The messenger's start-up registration from the program's folder.

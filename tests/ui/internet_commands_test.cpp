@@ -1,5 +1,6 @@
 #include "ui/internet_commands.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "model/project_file.h"
 #include "net/internet.h"
 #include "net/maker_addresses.h"
+#include "net/messenger.h"
 #include "net/surf.h"
 #include "platform/system.h"
 #include "tests/net/local_server.h"
@@ -201,6 +203,23 @@ TEST_F(Internet, SupportByMailAndByMessenger) {
   int flags = 0;
   EXPECT_TRUE(root->OnCommand(&window, kCmdMessengerSupport, &flags));
   EXPECT_EQ(flags, 0);
+}
+
+TEST_F(Internet, TheMessengerSendsTheSupportMessageWithoutCapturingTheMouse) {
+  SetProgramFolderForTesting(CORVEX_STAND_IN_MESSENGER);
+  StartMessenger();
+  SetProgramFolderForTesting("");
+  ASSERT_TRUE(AppMessenger().Available());
+  void* stand_in = ::dlopen(CORVEX_STAND_IN_MESSENGER "/ICQMAPI.so", RTLD_NOW);
+  ASSERT_NE(stand_in, nullptr);
+  const auto calls = reinterpret_cast<const char* (*)()>(::dlsym(stand_in, "StandInCalls"));
+  const auto reset = reinterpret_cast<void (*)(const char*)>(::dlsym(stand_in, "StandInReset"));
+  reset(nullptr);
+  int flags = -1;
+  EXPECT_TRUE(root->OnCommand(&window, kCmdMessengerSupport, &flags));
+  EXPECT_EQ(flags, 0);
+  EXPECT_EQ(std::string(calls()), "SendMessage(" + std::to_string(maker::kMessengerSupportNumber) + ",Help)\n");
+  ::dlclose(stand_in);
 }
 
 TEST(CheckUpdateCommand, IsAPlainSwitch) {
