@@ -193,7 +193,7 @@ const std::vector<StringId>* HelpRelatedTopics(StringId topic) {
 }
 
 std::vector<StringId> UnwrittenHelpCommands() {
-  return {kCmdEmailSupport};
+  return {};
 }
 
 Rect HelpPageArea(const Rect& page) {

@@ -37,8 +37,8 @@ const std::vector<StringId>* HelpSubTopics(StringId topic);
 /// The related topics of `topic`; nullptr when it has no list.
 const std::vector<StringId>* HelpRelatedTopics(StringId topic);
 
-/// Commands of the help page that are not written yet and do nothing: 592 "Email Support" writes its page
-/// with the web-page writer of the internet layer, which the program does not have yet.
+/// Commands of the help page that are not written yet and do nothing (none now: "Email Support" is the
+/// program's own, through the internet layer).
 std::vector<StringId> UnwrittenHelpCommands();
 
 /// The part of a page the help viewer covers while it shows a topic: the right half, clear of the page's

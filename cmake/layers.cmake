@@ -1,16 +1,16 @@
 # The layers of the program, lowest first. A layer's library may link only layers before it in this list,
-# and its sources see only the headers of those layers: each library gets an include root of its own that
-# holds links to its folder and the folders below it, and nothing else. An include of a higher layer's
-# header therefore fails to compile, and a link to a higher layer stops the configuration.
-set(CORVEX_LAYERS platform app model media effects render export ui)
+# and its sources see only the headers of the layers it links: each library gets an include root of its own
+# that holds links to its folder and the folders of those layers, and nothing else. An include of another
+# layer's header therefore fails to compile, and a link to a higher layer stops the configuration. The
+# internet layer stands just above the platform, yet only the program's own layer links it: the layers
+# between reach the downloads through hooks.
+set(CORVEX_LAYERS platform net app model media effects render export ui)
 
-# The include root of `layer`: links to the folders of the layer and every layer below it.
+# The include root of `layer`: links to the folders of the layer and of the layers it links.
 function(corvex_include_root layer out)
-  list(FIND CORVEX_LAYERS ${layer} rank)
   set(root ${CMAKE_BINARY_DIR}/layers/${layer})
   file(MAKE_DIRECTORY ${root})
-  foreach(i RANGE 0 ${rank})
-    list(GET CORVEX_LAYERS ${i} below)
+  foreach(below IN LISTS ARGN ITEMS ${layer})
     if(NOT EXISTS ${root}/${below})
       file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${below} ${root}/${below} SYMBOLIC)
     endif()
@@ -32,7 +32,7 @@ function(corvex_layer layer)
       message(FATAL_ERROR "layer ${layer} may not link ${dep}: only layers below it")
     endif()
   endforeach()
-  corvex_include_root(${layer} root)
+  corvex_include_root(${layer} root ${L_LAYERS})
   add_library(corvex_${layer} STATIC ${L_SOURCES})
   target_include_directories(corvex_${layer} PUBLIC ${root})
   foreach(dep IN LISTS L_LAYERS)

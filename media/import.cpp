@@ -19,14 +19,6 @@ namespace corvex {
 
 namespace {
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-bool IsAddress(std::string_view path) {
-  return StartsWithNoCase(path, "http://") || StartsWithNoCase(path, "ftp://");
-}
-
 bool CanRead(const std::string& path) {
   std::FILE* f = OpenRegularFile(path);
   if (!f) return false;
@@ -55,11 +47,13 @@ std::unique_ptr<MediaSource> OpenMediaSource(const std::string& path) {
 bool ImportMedia(Clip& clip, const std::string& path, std::string* reason) {
   ShowStatusOnParent(clip, Text(kTextImporting) + ": " + path);
   std::string file = path;
-  if (IsAddress(path)) {
-    Downloader download = ProjectDownloader();
-    if (!download) return Fail(reason, Text(kTextAddressesNotYet));
-    file = TempFolder() + FileNamePart(path);
-    if (!download(path, file)) return Fail(reason, "cannot download " + path);
+  if (IsInternetAddress(path)) {
+    std::string why;
+    switch (FetchAddress(path, &file, &why)) {
+      case FetchResult::kDone: break;
+      case FetchResult::kNoDownloader: return Fail(reason, Text(kTextAddressesNotYet));
+      case FetchResult::kFailed: return Fail(reason, why);
+    }
   }
   if (!CanRead(file)) {
     const MessageAnswer answer =

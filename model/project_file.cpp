@@ -11,9 +11,29 @@
 
 namespace corvex {
 
-Downloader& ProjectDownloader() {
-  static Downloader downloader = nullptr;
-  return downloader;
+AddressDownloads& ProjectDownloader() {
+  static AddressDownloads downloads;
+  return downloads;
+}
+
+FetchResult FetchAddress(const std::string& address, std::string* local, std::string* reason) {
+  const AddressDownloads& downloads = ProjectDownloader();
+  if (!downloads.download || !downloads.place) return FetchResult::kNoDownloader;
+  std::string path = downloads.place(address);
+  std::string why;
+  if (path.empty()) {
+    why = "no folder for downloads";
+  } else if (!downloads.download(address, path, &why)) {
+    // A broken transfer leaves its first bytes behind; nothing may open them as the file.
+    std::remove(path.c_str());
+    path.clear();
+  }
+  if (path.empty()) {
+    if (reason) *reason = why.empty() ? "cannot download " + address : why;
+    return FetchResult::kFailed;
+  }
+  *local = std::move(path);
+  return FetchResult::kDone;
 }
 
 bool SaveProjectFile(Clip& root, const std::string& path, std::string* reason) {

@@ -32,8 +32,22 @@ LoadOutcome LoadProjectFile(Clip& root, const std::string& path);
 /// Loads the project `file` holds from its read position into the root; nothing may follow it.
 LoadOutcome LoadProjectStream(Clip& root, std::FILE* file);
 
-/// Downloads `url` to `path`; set by the network layer (until then, downloads fail).
-using Downloader = bool (*)(const std::string& url, const std::string& path);
-Downloader& ProjectDownloader();
+/// Downloads `url` to `path`; false when it failed (what arrived may stay in the file).
+using Downloader = bool (*)(const std::string& url, const std::string& path, std::string* reason);
+/// Gives the local file an address is downloaded to; empty when there is no place for it.
+using DownloadPlacer = std::string (*)(const std::string& address);
+/// How the model reaches addresses: the program sets both from the internet layer at start-up; until then
+/// every address fails.
+struct AddressDownloads {
+  Downloader download = nullptr;
+  DownloadPlacer place = nullptr;
+};
+AddressDownloads& ProjectDownloader();
+
+/// What fetching an address came to.
+enum class FetchResult { kDone, kNoDownloader, kFailed };
+/// Downloads `address` through ProjectDownloader() into a fresh local file whose path goes to `local`. A
+/// failed download's partial file is removed; `reason` (when given) then says why.
+FetchResult FetchAddress(const std::string& address, std::string* local, std::string* reason = nullptr);
 
 }  // namespace corvex

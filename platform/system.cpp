@@ -46,7 +46,9 @@ std::string EnvOr(const char* name, const std::string& fallback) {
   const char* v = std::getenv(name);
   return v && *v ? std::string(v) : fallback;
 }
-std::string HomeFolder() { return EnvOr("HOME", "/tmp"); }
+std::string HomeFolder() {
+  return EnvOr("HOME", "/tmp");
+}
 }  // namespace
 
 std::string ProgramFolder() {
@@ -71,8 +73,12 @@ std::string TempFolder() {
   return t;
 }
 
-std::string ConfigFolder() { return EnvOr("XDG_CONFIG_HOME", HomeFolder() + "/.config"); }
-std::string DataFolder() { return EnvOr("XDG_DATA_HOME", HomeFolder() + "/.local/share"); }
+std::string ConfigFolder() {
+  return EnvOr("XDG_CONFIG_HOME", HomeFolder() + "/.config");
+}
+std::string DataFolder() {
+  return EnvOr("XDG_DATA_HOME", HomeFolder() + "/.local/share");
+}
 
 bool MakeFolders(const std::string& path) {
   if (path.empty()) return false;
@@ -93,7 +99,22 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void SetShellOpenHook(std::function<bool(const std::string&)> hook) { ShellHook() = std::move(hook); }
+void SetShellOpenHook(std::function<bool(const std::string&)> hook) {
+  ShellHook() = std::move(hook);
+}
+
+bool IsInternetAddress(std::string_view text) {
+  for (const std::string_view prefix : {"http://", "https://", "ftp://"}) {
+    if (text.size() < prefix.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < prefix.size() && same; ++i) {
+      const char c = text[i];
+      same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == prefix[i];
+    }
+    if (same) return true;
+  }
+  return false;
+}
 
 bool ShellOpen(const std::string& target) {
   if (ShellHook()) return ShellHook()(target);
@@ -113,10 +134,11 @@ std::uint32_t TickCount() {
   return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-SharedLibrary::~SharedLibrary() { Close(); }
+SharedLibrary::~SharedLibrary() {
+  Close();
+}
 
-SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept
-    : handle_(other.handle_), error_(std::move(other.error_)) {
+SharedLibrary::SharedLibrary(SharedLibrary&& other) noexcept : handle_(other.handle_), error_(std::move(other.error_)) {
   other.handle_ = nullptr;
 }
 

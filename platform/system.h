@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace corvex {
 
@@ -21,6 +22,9 @@ std::string DataFolder();
 /// Creates a folder and its parents; true when it exists afterwards.
 bool MakeFolders(const std::string& path);
 bool FileExists(const std::string& path);
+
+/// True for "http://", "https://" and "ftp://" addresses, their prefix compared without regard to case.
+bool IsInternetAddress(std::string_view text);
 
 /// Opens a file or address with the desktop's program for it (xdg-open); true when it was started.
 bool ShellOpen(const std::string& target);

@@ -22,7 +22,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 echo "== ThreadSanitizer build: the worker thread and the clips it reads, the media player =="
 bash scripts/build.sh tsan
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-(cd build-tsan && ctest --output-on-failure -j "$jobs" -R '^(Worker|Clip|ClipPageCommands|GridQuestions|ProjectCommands|RowSlicer|EffectThreads|Registered|MediaPlayerTest|PlaybackFiles/PlaybackMediaTest|PreviewPlayback|RealEngine)\.')
+(cd build-tsan && ctest --output-on-failure -j "$jobs" -R '^(Downloads|UpdateCheck|Worker|Clip|ClipPageCommands|GridQuestions|ProjectCommands|RowSlicer|EffectThreads|Registered|MediaPlayerTest|PlaybackFiles/PlaybackMediaTest|PreviewPlayback|RealEngine)\.')
 
 echo "== fuzzing the project loader =="
 bash scripts/fuzz.sh "${CORVEX_FUZZ_SECONDS:-60}"

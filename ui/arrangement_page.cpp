@@ -14,6 +14,7 @@
 #include "platform/system.h"
 #include "render/preview_playback.h"
 #include "ui/clip_page.h"
+#include "ui/internet_commands.h"
 #include "ui/make_start.h"
 #include "ui/project_commands.h"
 
@@ -207,7 +208,10 @@ void ArrangementPage::LayOut(int client_width, int client_height) {
   // The way out of the page, under the help: the maker's site on the root, the parent on a sub-arrangement.
   const Rect corner{l.help.left, header_bottom - kButtonHeight, l.help.right, header_bottom};
   l.help.bottom = corner.top - 4;
-  l.web_link = container_.IsRoot() ? corner : Rect{};
+  constexpr int kUpgradeWidth = 96;
+  l.upgrade = container_.IsRoot() ? Rect{corner.left, corner.top, corner.left + kUpgradeWidth, corner.bottom} : Rect{};
+  l.web_link =
+      container_.IsRoot() ? Rect{corner.left + kUpgradeWidth + 4, corner.top, corner.right, corner.bottom} : Rect{};
   l.back = container_.IsRoot()
                ? Rect{}
                : Rect{corner.left, corner.top, std::min(corner.right, corner.left + 220), corner.bottom};
@@ -330,6 +334,7 @@ PageHit ArrangementPage::HitTest(Point p) const {
     return PageHit{PageArea::kArrangement, -1};
   }
   if (l.web_link.Contains(p.x, p.y)) return PageHit{PageArea::kWebLink, -1};
+  if (l.upgrade.Contains(p.x, p.y)) return PageHit{PageArea::kUpgrade, -1};
   if (l.back.Contains(p.x, p.y)) return PageHit{PageArea::kBackToParent, -1};
   if (l.composite.Contains(p.x, p.y)) return PageHit{PageArea::kComposite, -1};
   return PageHit{};
@@ -443,6 +448,7 @@ int ArrangementPage::Hover(HostWindow* window, Point p) {
     case PageArea::kStripEnd: cursor = CursorShape::kHorizontalResize; break;
     case PageArea::kStripBody: cursor = CursorShape::kFourWay; break;
     case PageArea::kWebLink:
+    case PageArea::kUpgrade:
     case PageArea::kBackToParent: cursor = CursorShape::kHand; break;
     default: break;
   }
@@ -568,7 +574,8 @@ int ArrangementPage::MouseDown(HostWindow* window, std::uint32_t message, Point 
       container_.SelectEffect(b.video, b.index);
       return kResultRedraw | kResultPageChanged;
     }
-    case PageArea::kWebLink: ShellOpen(kMakerAddress); return 0;
+    case PageArea::kWebLink: ShowMakerAddress(kMakerAddress); return 0;
+    case PageArea::kUpgrade: return RunUpdateCheck(window);
     case PageArea::kBackToParent: {
       ClipPage* page = PageOf(*container_.RootClip());
       auto* parent = dynamic_cast<Clip*>(container_.Parent());

@@ -63,6 +63,7 @@ enum class PageArea {
   kArrangement,  ///< the lanes outside every strip
   kComposite,
   kWebLink,
+  kUpgrade,  ///< the root's page only: runs the update check
   kBackToParent,
 };
 
@@ -103,6 +104,7 @@ struct PageLayout {
   Rect audio_effects;
   Rect video_effects;
   Rect web_link;  ///< the root's page only
+  Rect upgrade;   ///< the root's page only, just left of the web link
   Rect back;      ///< a sub-arrangement's page only
   Rect top_ruler;
   Rect arrangement;

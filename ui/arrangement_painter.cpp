@@ -271,6 +271,7 @@ void PaintArrangement(PagePainter& painter, const ArrangementPage& page) {
     if (effect) DrawButton(lp, b.rect, Text(effect->Type()), b.video ? 0xFF3A4A6Au : 0xFF3A5A4Au);
   }
   if (!l.web_link.IsEmpty()) lp.Text(l.web_link, ShownAddress(kMakerAddress), kLinkColour, TextAlign::kRight);
+  if (!l.upgrade.IsEmpty()) DrawButton(lp, l.upgrade, Text(kTextCheckForUpgrade), 0xFF3A4250u);
   if (!l.back.IsEmpty()) {
     const auto* parent = dynamic_cast<const Clip*>(container.Parent());
     DrawButton(lp, l.back, "\u25C0 " + (parent ? parent->Name() : std::string()), 0xFF3A4250u);

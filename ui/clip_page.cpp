@@ -20,6 +20,7 @@
 #include "ui/clip_detail_painter.h"
 #include "ui/grid_questions.h"
 #include "ui/import_command.h"
+#include "ui/internet_commands.h"
 #include "ui/make_start.h"
 #include "ui/preferences_dialog.h"
 #include "ui/project_commands.h"
@@ -100,7 +101,19 @@ int ImportCommand(ClipPage&, Clip& clip, StringId) {
 int ImportUrlCommand(ClipPage&, Clip& clip, StringId) {
   const auto address = AppDialogs().AskText(Text(kCmdImportClipUrl), Text(kCmdImportClipUrl), kMakerAddress);
   if (!address) return 0;
-  return ImportAndSay(clip, *address);
+  // A download blocks the window until it ends or times out.
+  if (clip.Window()) clip.Window()->SetCursor(CursorShape::kWait);
+  const int flags = ImportAndSay(clip, *address);
+  if (clip.Window()) clip.Window()->SetCursor(CursorShape::kArrow);
+  return flags;
+}
+/// "Email Support" and "ICQ Support", on an arrangement's page in the window. The messenger's answer is no
+/// result-flag word (its 1 would read as "capture the mouse"), and neither changes the page.
+int SupportCommand(ClipPage&, Clip& clip, StringId command) {
+  if (!clip.Window()) return 0;
+  if (command == kCmdEmailSupport) return EmailSupport();
+  MessengerSupport();
+  return 0;
 }
 int ClipInfoCommand(ClipPage&, Clip& clip, StringId) {
   ShowClipInfo(clip);
@@ -228,6 +241,8 @@ constexpr PageCommand kPageCommands[] = {
     {kCmdHelpHome,          CommandScope::kAnyClip,   &HelpCommand},
     {kCmdBack,              CommandScope::kAnyClip,   &HelpCommand},
     {kCmdEdit,              CommandScope::kAnyClip,   &HelpCommand},
+    {kCmdEmailSupport,      CommandScope::kContainer, &SupportCommand},
+    {kCmdMessengerSupport,  CommandScope::kContainer, &SupportCommand},
 };
 // clang-format on
 

@@ -8,6 +8,7 @@
 #include "app/version.h"
 #include "export/plugin_host.h"
 #include "ui/headless.h"
+#include "ui/internet_commands.h"
 
 namespace corvex {
 
@@ -63,6 +64,7 @@ constexpr CommandSpec kCommands[] = {
     {"--frame",   "PROJECT.tap", "compose one frame of a project into a BMP file",    &RunFrame,     kFrameQualifiers},
     {"--edit",    "PROJECT.tap", "run editing steps on a project and save it",        &RunEdit,      kEditQualifiers},
     {"--make",    "PROJECT.tap", "make a project's make range into a file",           &RunMakeCommand, kMakeQualifiers},
+    {"--check-update", nullptr,  "ask the update server whether a newer version is offered", &RunCheckUpdate, {}},
 };
 // clang-format on
 

@@ -20,6 +20,7 @@
 #include "ui/clip_page.h"
 #include "ui/command_line.h"
 #include "ui/desktop_entry.h"
+#include "ui/internet_commands.h"
 #include "ui/menu_bar.h"
 #include "ui/preferences_dialog.h"
 #include "ui/project_commands.h"
@@ -70,6 +71,7 @@ int RunWindow(int argc, char** argv, const corvex::CommandLine& cl) {
     const std::string folder = corvex::ProgramFolder();
     if (corvex::ShouldRegisterProjectType(folder)) corvex::RegisterProjectType(folder + "corvex");
   };
+  env.messenger_startup = corvex::StartMessenger;
   env.command_line_project = cl.project;
   env.open_project = corvex::OpenCommandLineProjectSayingWhy;
   env.user_locale = corvex::UserLocaleFromEnvironment();
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
     std::cerr << "corvex: " << cl.error << "\n\n" << corvex::Usage();
     return 2;
   }
+  corvex::InstallInternet();
   if (cl.command) return cl.command->run(cl);
   // The process status keeps only the low 8 bits of the entry's code (−1 → 255, −411 → 101).
   return RunWindow(argc, argv, cl);

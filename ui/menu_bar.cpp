@@ -29,7 +29,7 @@ constexpr StringId kClipEntries[] = {kCmdNewMediaClip,   kCmdImportVideoClip, kC
                                      kCmdMuteAudio,      kCmdMuteVideo};
 constexpr StringId kViewEntries[] = {kCmdFullView};
 constexpr StringId kPlaybackEntries[] = {kCmdPlay, kCmdStop, kSeparator, kCmdBackward, kCmdForward};
-constexpr StringId kHelpEntries[] = {kCmdHelpHome, kCmdBack};
+constexpr StringId kHelpEntries[] = {kCmdHelpHome, kCmdBack, kSeparator, kCmdEmailSupport, kCmdMessengerSupport};
 
 constexpr MenuLayout kMenus[] = {
     {kMenuFile, kFileEntries}, {kMenuEdit, kEditEntries},         {kMenuClip, kClipEntries},

@@ -10,6 +10,7 @@
 #include "model/project_file.h"
 #include "platform/file_io.h"
 #include "platform/system.h"
+#include "ui/internet_commands.h"
 
 namespace corvex {
 
@@ -136,9 +137,8 @@ int RunProjectCommand(Clip& root, StringId command) {
       if (!root.Window() || !AskSaveProject(root)) return kResultRedraw;
       auto address = AppDialogs().AskText(Text(kCmdOpenProjectUrl), Text(kCmdOpenProjectUrl), kMakerAddress);
       if (!address || address->empty()) return kResultRedraw;
-      const std::string local = TempFolder() + FileNamePart(*address);
-      const Downloader download = ProjectDownloader();
-      if (!download || !download(*address, local)) return kResultRedraw;
+      std::string local;
+      if (FetchShowingWait(root.Window(), *address, &local) != FetchResult::kDone) return kResultRedraw;
       OpenChosen(root, local);
       return kResultPageChanged | kResultRedraw;
     }

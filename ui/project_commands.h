@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/string_table.h"
-#include "export/corvex_export.h"
 #include "model/project_file.h"
+#include "net/maker_addresses.h"
 
 namespace corvex {
 
@@ -36,7 +36,7 @@ bool OpenProject(Clip& root, const std::string& path);
 /// in it, in any case), then OpenProject on the root clip, which says why a project cannot be read.
 bool OpenCommandLineProjectSayingWhy(Element* root, const std::string& path);
 
-/// The address offered when a project is opened from the web: the maker's site, as writers name it too.
-inline constexpr const char* kMakerAddress = maker::kWebSite;
+/// The address offered when a project or a clip is opened from the web: the maker's home page.
+inline constexpr const char* kMakerAddress = maker::kHomePage;
 
 }  // namespace corvex

@@ -126,8 +126,8 @@ TEST(HelpTree, ListsAsBuiltIn) {
   EXPECT_EQ(*HelpRelatedTopics(kCmdChangeText), *HelpSubTopics(kMenuSkin));
 }
 
-TEST(HelpCommands, EmailSupportIsListedAsNotYetWritten) {
-  EXPECT_EQ(UnwrittenHelpCommands(), (std::vector<StringId>{kCmdEmailSupport}));
+TEST(HelpCommands, EveryHelpCommandIsWritten) {
+  EXPECT_EQ(UnwrittenHelpCommands(), (std::vector<StringId>{}));
 }
 
 TEST_F(HelpViewerTest, AttachingMakesAnEmptyUsableViewer) {

@@ -15,7 +15,7 @@ check "--help prints usage" '[[ "$out" == *"usage: corvex [PROJECT.tap]"* ]] && 
 err=$("$corvex" --frobnicate 2>&1 >/dev/null); rc=$?
 check "unknown option: usage on stderr, exit 2" '[[ "$err" == *"unknown option --frobnicate"* ]] && [[ "$err" == *"usage:"* ]] && [ $rc -eq 2 ]'
 # A command takes no positional project: any extra word is a usage error, never silently dropped.
-for args in "--info A B" "--version extra" "extra --help" "--frame A --output B.bmp C"; do
+for args in "--info A B" "--version extra" "extra --help" "--frame A --output B.bmp C" "--check-update extra"; do
   # shellcheck disable=SC2086 # the words of each case are split on purpose
   err=$("$corvex" $args 2>&1 >/dev/null); rc=$?
   check "corvex $args: usage on stderr, exit 2" '[ $rc -eq 2 ] && [[ "$err" == *"unexpected argument"* ]] && [[ "$err" == *"usage:"* ]]'

@@ -113,6 +113,7 @@ TEST(CommandLine, UsageLinesShowRequiredQualifiersPlainAndOptionalOnesInBrackets
       {"--make",
        "corvex --make PROJECT.tap --writer NAME --output FILE [--audio-only] [--start MS] [--end MS] [--frames "
        "FIRST:END] [--video-only] [--count]"},
+      {"--check-update", "corvex --check-update"},
   };
   // Every command has its row here, so a new command or qualifier gets its usage line checked.
   ASSERT_EQ(std::size(cases), Commands().size());

@@ -109,7 +109,7 @@ TEST_F(MenuBarTest, EveryEntryPostsExactlyItsOwnCommand) {
       EXPECT_EQ(Commands(), std::vector<StringId>{item.id}) << item.label;
     }
   }
-  EXPECT_EQ(entries, 10 + 6 + 8 + 1 + 4 + 2);
+  EXPECT_EQ(entries, 10 + 6 + 8 + 1 + 4 + 4);
 }
 
 TEST_F(MenuBarTest, EntriesShowTheirKeysAndF1StaysThePages) {
