@@ -613,12 +613,9 @@ int ArrangementPage::MouseMove(HostWindow*, Point p, WParam) {
       return kResultChanged;
     case PageArea::kTopRuler:
     case PageArea::kBottomRuler: {
+      // The rulers span the lanes' width, so their times are the lanes' times.
       const Rect& ruler = captured_ == PageArea::kTopRuler ? layout_.top_ruler : layout_.bottom_ruler;
-      const int px = std::clamp(p.x, ruler.left, ruler.right);
-      const std::int64_t t =
-          ViewStart() +
-          (ruler.Width() > 0 ? static_cast<std::int64_t>(px - ruler.left) * ViewSpan() / ruler.Width() : 0);
-      MoveTimeTo(grid.Snap(static_cast<std::int32_t>(t)));
+      MoveTimeTo(grid.Snap(TimeOfX(std::clamp(p.x, ruler.left, ruler.right))));
       return kResultRedraw;
     }
     case PageArea::kSlider: {
@@ -768,8 +765,7 @@ int ArrangementPage::StripMenu(Clip& clip) {
     case kCmdFromClipStrip:
     case kCmdToClipStrip:
     case kCmdResetEnvelope: {
-      ClipPage* page = PageOf(container_);
-      if (!page || !RunSubClipCommand(container_, clip, chosen)) return 0;
+      if (!RunSubClipCommand(container_, clip, chosen)) return 0;
       return chosen == kCmdToClipStrip ? kResultRedraw : kResultChanged | kResultInvalidate;
     }
     default: {

@@ -278,15 +278,15 @@ int RunMakeCommand(const CommandLine& cl) {
     std::cerr << "corvex: --audio-only and --video-only leave nothing to make\n";
     return 2;
   }
+  // A picture make carries the project's sound when it has some and "Make Audio" is on.
+  const bool picture_sound = root->Audible() && root->Record().make_audio != 0;
   if (cl.values.count("--count")) {
     // What a farm needs to cut the make into pieces of whole frames.
     const std::int32_t from = start.value_or(root->Record().make_start);
     const std::int32_t to = end.value_or(root->Record().make_end);
     const MakeTiming timing = MakeTimingOf(from, to, root->FrameRate());
-    // Whether a picture make carries sound, as the make below decides it.
-    const bool sound = root->Audible() && root->Record().make_audio != 0;
     std::cout << "frames=" << timing.frames << " start=" << timing.start << " duration=" << timing.duration
-              << " fps=" << root->FrameRate() << " sound=" << (sound ? 1 : 0) << "\n";
+              << " fps=" << root->FrameRate() << " sound=" << (picture_sound ? 1 : 0) << "\n";
     return 0;
   }
   const std::string name = cl.Value("--writer");
@@ -321,7 +321,7 @@ int RunMakeCommand(const CommandLine& cl) {
     return 1;
   }
   request.video = !audio_only;
-  request.audio = !video_only && (audio_only || (root->Audible() && root->Record().make_audio != 0));
+  request.audio = !video_only && (audio_only || picture_sound);
   if (frames) {
     request.first_frame = frames->first;
     request.end_frame = frames->end;
